@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+// Errors raised by the table objects and the window layer. They carry the exact text the
+// operator sees in the error box; the box adds the closing full stop, not the thrower.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+    const QString &Message() const noexcept { return message_; }
+    const char *what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString message_;
+    std::string utf8_;
+};
+
+// A table object's own failures, and the engine's messages passed on by it.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A column position outside the table: "列表索引越界 (%d)".
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The default layout of the three tables. One SQLite file per table, holding one table
+// named after the file's stem; each looked-up column has an index COLLATE NOCASE.
+struct ColumnDef {
+    QString name;
+    QString type; // declared SQL type: "VARCHAR(10)", "BOOLEAN"
+};
+
+struct TableDef {
+    QString stem; // file stem and SQL table name: "人员"
+    QVector<ColumnDef> columns;
+    QStringList indexedColumns; // looked up ignoring letter case
+
+    QString FileName() const { return stem + QStringLiteral(".db"); }
+};
+
+const TableDef &PersonnelTable(); // 人员.db
+const TableDef &IdentityTable();  // 身份.db
+const TableDef &PermissionTable(); // 权限.db
+QVector<TableDef> AllTables();
+
+// Column names the windows use.
+namespace Col {
+inline const QString JobNo = QStringLiteral("编号");
+inline const QString Password = QStringLiteral("口令");
+inline const QString Name = QStringLiteral("姓名");
+inline const QString LevelNo = QStringLiteral("密级编号");
+inline const QString LevelName = QStringLiteral("密级名称");
+inline const QString PermissionNo = QStringLiteral("权限编号");
+} // namespace Col
+
+// Creates the table file `directory`/def.FileName() with its table and indexes.
+// Refuses (EDatabaseError) when the file exists already.
+void CreateTableFile(const QString &directory, const TableDef &def);
