@@ -19,8 +19,8 @@ struct TableDef {
     QString FileName() const { return stem + QStringLiteral(".db"); }
 };
 
-const TableDef &PersonnelTable(); // 人员.db
-const TableDef &IdentityTable();  // 身份.db
+const TableDef &PersonnelTable();  // 人员.db
+const TableDef &IdentityTable();   // 身份.db
 const TableDef &PermissionTable(); // 权限.db
 QVector<TableDef> AllTables();
 

@@ -88,12 +88,17 @@ public:
     void SetCurrentValue(int index, const QVariant &value);
 
 signals:
-    void StateChanged();            // opened, closed, browse/edit/insert
-    void DataChanged();             // rows re-read, added or deleted; the current row moved
-    void FieldChanged(int column);  // a value of the current row changed
-    void RecordUpdating();          // bound controls: write what you hold, now
+    void StateChanged();           // opened, closed, browse/edit/insert
+    void DataChanged();            // rows re-read, added or deleted; the current row moved
+    void FieldChanged(int column); // a value of the current row changed
+    void RecordUpdating();         // bound controls: write what you hold, now
 
 private:
+    // A pending edit with changes is stored as by Post; one without changes is dropped.
+    void Settle();
+    void StorePending();
+    void StartNewRow(bool atEnd);
+
     QString name_;
     struct Impl;
     std::unique_ptr<Impl> d_;

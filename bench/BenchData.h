@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Writes a personnel table of `rows` operators ("E0000000", "E0000001", …) into
+// `directory` with the default layout, in one transaction. The "口令" column holds one
+// fixed hash string: hashing a million passwords is not what is measured.
+void MakePersonnelTable(const QString &directory, int rows);
+
+// Writes a permission table of `rows` rows ("P0000000", …, all flags True).
+void MakePermissionTable(const QString &directory, int rows);

@@ -1,0 +1,67 @@
+// Table-object speed on large personnel tables: Locate by "编号" and Open, at 10k, 100k
+// and 1M rows, to show that neither grows with the row count.
+#include "BenchData.h"
+#include "Schema.h"
+#include "Table.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+// One data directory per row count, made once for the whole run.
+const QString &DirectoryWith(int rows) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
+    auto &dir = dirs[rows];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        MakePersonnelTable(dir->path(), rows);
+    }
+    static QString path;
+    path = dir->path() + QLatin1Char('/');
+    return path;
+}
+
+void BM_Locate(benchmark::State &state) {
+    const int rows = static_cast<int>(state.range(0));
+    TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(DirectoryWith(rows));
+    table.SetTableName(QStringLiteral("人员.db"));
+    table.Open();
+    int i = 0;
+    for (auto _ : state) {
+        // Spread the lookups over the table, in lower case to exercise NOCASE.
+        const QString jobNo = QStringLiteral("e%1").arg((i++ * 7919) % rows, 7, 10, QLatin1Char('0'));
+        benchmark::DoNotOptimize(table.Locate(Col::JobNo, jobNo, loCaseInsensitive));
+    }
+}
+
+void BM_Open(benchmark::State &state) {
+    const int rows = static_cast<int>(state.range(0));
+    TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(DirectoryWith(rows));
+    table.SetTableName(QStringLiteral("人员.db"));
+    for (auto _ : state) {
+        table.Open();
+        benchmark::DoNotOptimize(table.FieldByName(Col::Name).AsString());
+        state.PauseTiming();
+        table.Close();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Locate)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

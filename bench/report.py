@@ -1,0 +1,95 @@
+"""Turns the raw benchmark output of scripts/bench into docs/benchmarks.md."""
+
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+work = sys.argv[1]
+
+
+def cpu():
+    for line in open("/proc/cpuinfo"):
+        if line.startswith("model name"):
+            return line.split(":", 1)[1].strip()
+    return platform.processor()
+
+
+# Google Benchmark: median of 5 repetitions, per benchmark and row count.
+table = {}
+for entry in json.load(open(os.path.join(work, "table.json")))["benchmarks"]:
+    if entry.get("aggregate_name") == "median":
+        name, rows = entry["run_name"].split("/")
+        unit = entry["time_unit"]
+        factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[unit]
+        table[(name, int(rows))] = entry["real_time"] * factor  # ms
+
+startup = {"bare": [], "renshi": []}
+for line in open(os.path.join(work, "startup.txt")):
+    program, *fields = line.split()
+    values = dict(field.split("=") for field in fields)
+    startup[program].append((float(values["ms"]), int(values["peak_kib"])))
+
+gui = {}
+for line in open(os.path.join(work, "results.txt")):
+    name, value, unit = line.split()
+    gui[name] = float(value)
+
+
+def median(program, index):
+    return statistics.median(sample[index] for sample in startup[program])
+
+
+bare_ms, renshi_ms = median("bare", 0), median("renshi", 0)
+bare_kib, renshi_kib = median("bare", 1), median("renshi", 1)
+signin_overhead = gui["signin_enter_to_main_active"] - gui["password_check"]
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+rows = [
+    ("start to login window active", "%.0f ms (bare Qt window: %.0f ms) = %.2f×" % (renshi_ms, bare_ms, renshi_ms / bare_ms),
+     "≤ 1.5× bare", verdict(renshi_ms <= 1.5 * bare_ms)),
+    ("peak memory at the login window", "%.1f MiB (bare: %.1f MiB) = %.2f×" % (renshi_kib / 1024, bare_kib / 1024, renshi_kib / bare_kib),
+     "≤ 1.5× bare", verdict(renshi_kib <= 1.5 * bare_kib)),
+]
+for count in (10_000, 100_000, 1_000_000):
+    rows.append(("`Locate` by 编号, %s rows (median)" % format(count, ","), "%.4f ms" % table[("BM_Locate", count)],
+                 "< 0.2 ms", verdict(table[("BM_Locate", count)] < 0.2)))
+for count in (10_000, 100_000, 1_000_000):
+    rows.append(("`Open` of the personnel table, %s rows" % format(count, ","), "%.3f ms" % table[("BM_Open", count)],
+                 "< 5 ms", verdict(table[("BM_Open", count)] < 5)))
+rows += [
+    ("sign-in: Enter in the password box to main window active (median)",
+     "%.1f ms = password check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),
+     "≤ check + 20 ms", verdict(signin_overhead <= 20)),
+    ("main window activation step, 1,000-row permission table (median)", "%.3f ms" % gui["main_activation_step"],
+     "< 2 ms", verdict(gui["main_activation_step"] < 2)),
+    ("permission window activation, 1,000,000-row personnel table", "%.1f ms (QSqlTableModel + QTableView: %.1f ms)" % (gui["form3_activation"], gui["qsql_activation"]),
+     "< 100 ms", verdict(gui["form3_activation"] < 100)),
+    ("Ctrl+End to the last of 1,000,000 operators", "%.1f ms, row %d (QSqlTableModel + QTableView: %.0f ms, row %d)" % (
+        gui["grid_ctrl_end"], gui["grid_last_row"], gui["qsql_ctrl_end"], gui["qsql_last_row"]),
+     "< 50 ms", verdict(gui["grid_ctrl_end"] < 50)),
+    ("memory growth for that window and Ctrl+End", "%.1f MiB (QSqlTableModel + QTableView: %.1f MiB)" % (gui["grid_memory_growth"], gui["qsql_memory_growth"]),
+     "< 50 MB", verdict(gui["grid_memory_growth"] * 1.048576 < 50)),
+]
+
+print("# Benchmarks")
+print()
+print("Written by `scripts/bench` on %s, %s, %d cores; Release build." % (
+    time.strftime("%Y-%m-%d"), cpu(), os.cpu_count()))
+print("Start-up is measured on Xvfb with openbox: from the program's start until the window")
+print("manager reports its window active (`bench/startup_probe`), alternating %d runs of each" % len(startup["bare"]))
+print("program; peak memory is the process's VmHWM at that moment. The sign-in, activation and")
+print("grid figures are measured in process on the offscreen platform; table figures are")
+print("Google Benchmark medians of 5 repetitions.")
+print()
+print("| what | measured | target | |")
+print("|---|---|---|---|")
+for what, measured, target, ok in rows:
+    print("| %s | %s | %s | %s |" % (what, measured, target, ok))

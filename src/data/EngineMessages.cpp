@@ -1,0 +1,71 @@
+#include "EngineMessages.h"
+
+#include <QDir>
+#include <sqlite3.h>
+
+namespace {
+QString Shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+namespace EngineMessage {
+
+QString Missing(const QString &path) {
+    return QStringLiteral("表文件 '%1' 不存在").arg(Shown(path));
+}
+
+QString WithoutTable(const QString &path, const QString &table) {
+    return QStringLiteral("表文件 '%1' 中没有数据表 '%2'").arg(Shown(path), table);
+}
+
+QString WithoutRowNumbers(const QString &path, const QString &table) {
+    return QStringLiteral("表文件 '%1' 中的数据表 '%2' 没有行号，无法按行读写")
+        .arg(Shown(path), table);
+}
+
+QString RowGone(const QString &path) {
+    return QStringLiteral("要保存的记录已不在表文件 '%1' 中，可能已被删除").arg(Shown(path));
+}
+
+QString ForResult(int resultCode, const QString &path) {
+    const QString file = Shown(path);
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return QStringLiteral("表文件 '%1' 中已有相同键值的记录").arg(file);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("表文件 '%1' 中有必须填写的字段没有值").arg(file);
+    default:
+        break;
+    }
+    switch (resultCode & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件 '%1' 不是数据表文件").arg(file);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("表文件 '%1' 已损坏").arg(file);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("表文件 '%1' 正被其他用户锁定，请稍后再试").arg(file);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("无法打开表文件 '%1'").arg(file);
+    case SQLITE_READONLY:
+        return QStringLiteral("表文件 '%1' 是只读的，无法写入").arg(file);
+    case SQLITE_IOERR:
+        return QStringLiteral("读写表文件 '%1' 时发生输入输出错误").arg(file);
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，无法写入表文件 '%1'").arg(file);
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("表文件 '%1' 的约束条件拒绝了该记录").arg(file);
+    case SQLITE_TOOBIG:
+        return QStringLiteral("写入表文件 '%1' 的值过长").arg(file);
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足，无法访问表文件 '%1'").arg(file);
+    default:
+        return QStringLiteral("访问表文件 '%1' 时出错（错误 %2）").arg(file).arg(resultCode);
+    }
+}
+
+} // namespace EngineMessage

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The engine's own messages, in Chinese and naming the table file. They carry no table
+// object's name: they are about the file, not the object.
+namespace EngineMessage {
+QString Missing(const QString &path);
+QString WithoutTable(const QString &path, const QString &table);
+QString WithoutRowNumbers(const QString &path, const QString &table);
+QString RowGone(const QString &path);
+// The message for an SQLite result code (extended codes understood).
+QString ForResult(int resultCode, const QString &path);
+} // namespace EngineMessage

@@ -1,0 +1,96 @@
+#include "Schema.h"
+
+#include "EngineMessages.h"
+#include "Exceptions.h"
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+ColumnDef Text(const QString &name, int width) {
+    return {name, QStringLiteral("VARCHAR(%1)").arg(width)};
+}
+ColumnDef Flag(const QString &name) {
+    return {name, QStringLiteral("BOOLEAN")};
+}
+} // namespace
+
+const TableDef &PersonnelTable() {
+    static const TableDef def{QStringLiteral("人员"),
+                              {Text(Col::JobNo, 10), Text(Col::Password, 128), Text(Col::Name, 20),
+                               Text(Col::LevelNo, 10), Text(Col::LevelName, 20)},
+                              {Col::JobNo}};
+    return def;
+}
+
+const TableDef &IdentityTable() {
+    static const TableDef def{QStringLiteral("身份"),
+                              {Text(QStringLiteral("编号"), 10), Text(QStringLiteral("名称"), 20)},
+                              {QStringLiteral("编号")}};
+    return def;
+}
+
+const TableDef &PermissionTable() {
+    static const TableDef def{QStringLiteral("权限"),
+                              {Text(Col::PermissionNo, 10), Flag(QStringLiteral("人事档案")),
+                               Flag(QStringLiteral("报表打印")), Flag(QStringLiteral("工资管理")),
+                               Flag(QStringLiteral("系统维护")), Flag(QStringLiteral("信息查询")),
+                               Flag(QStringLiteral("人员管理"))},
+                              {Col::PermissionNo}};
+    return def;
+}
+
+QVector<TableDef> AllTables() {
+    return {PersonnelTable(), IdentityTable(), PermissionTable()};
+}
+
+namespace {
+QByteArray CreateStatements(const TableDef &def) {
+    QByteArrayList columns;
+    for (const ColumnDef &column : def.columns)
+        columns.append(QuotedIdentifier(column.name) + ' ' + column.type.toUtf8());
+    QByteArray sql =
+        "CREATE TABLE " + QuotedIdentifier(def.stem) + " (" + columns.join(", ") + ");\n";
+    for (const QString &column : def.indexedColumns) {
+        sql += "CREATE INDEX " + QuotedIdentifier(def.stem + QLatin1Char('_') + column) + " ON " +
+               QuotedIdentifier(def.stem) + " (" + QuotedIdentifier(column) + " COLLATE NOCASE);\n";
+    }
+    return sql;
+}
+} // namespace
+
+void CreateTableFile(const QString &directory, const TableDef &def) {
+    const QString path = QDir(directory).filePath(def.FileName());
+    if (QFileInfo::exists(path))
+        throw EDatabaseError(
+            QStringLiteral("表文件 '%1' 已存在，不会覆盖").arg(QDir::toNativeSeparators(path)));
+    if (!QFileInfo(directory).isDir())
+        throw EDatabaseError(
+            QStringLiteral("目录 '%1' 不存在").arg(QDir::toNativeSeparators(directory)));
+    // Made empty and exclusively first (an empty file is an empty database), so that a
+    // file that appeared meanwhile is never written or removed.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw EDatabaseError(
+            QStringLiteral("无法创建表文件 '%1'").arg(QDir::toNativeSeparators(path)));
+    file.close();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray sql =
+            "PRAGMA journal_mode=DELETE;\nBEGIN;\n" + CreateStatements(def) + "COMMIT;";
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    const bool created = rc == SQLITE_OK;
+    sqlite3_close_v2(db);
+    if (!created) {
+        QFile::remove(path);
+        throw EDatabaseError(EngineMessage::ForResult(rc, path));
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLite connection to one table file. Statements are prepared once and kept; every
+// use goes through a StatementUse, which resets the statement when the use ends, so that
+// no read is left open between two operations (an open read holds a shared lock that
+// would make another connection's write wait out the busy timeout).
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Opens an existing file (never creates one). Throws EDatabaseError.
+    void Open(const QString &path, bool readOnly);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const QString &Path() const { return path_; }
+    // Whether the engine opened the file for reading only; known after a first statement.
+    bool IsReadOnly() const;
+
+    sqlite3_stmt *Cached(const QByteArray &sql);
+    void Execute(const char *sql);
+    // Throws the engine's message for `resultCode` (or the connection's last error).
+    [[noreturn]] void Fail(int resultCode) const;
+    sqlite3 *Handle() const { return db_; }
+
+private:
+    sqlite3 *db_ = nullptr;
+    QString path_;
+    QHash<QByteArray, sqlite3_stmt *> statements_;
+};
+
+// A use of a prepared statement: bind, step, read; resets and clears it at the end.
+class StatementUse {
+public:
+    StatementUse(SqliteConnection &connection, sqlite3_stmt *statement)
+        : connection_(connection), statement_(statement) {}
+    StatementUse(SqliteConnection &connection, const QByteArray &sql)
+        : StatementUse(connection, connection.Cached(sql)) {}
+    ~StatementUse();
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+
+    void BindText(int parameter, const QString &text);
+    void BindInt(int parameter, qint64 value);
+    void BindNull(int parameter);
+    bool Step(); // true for a row, false when done; throws on failure
+    sqlite3_stmt *Get() const { return statement_; }
+
+private:
+    void Check(int resultCode);
+    SqliteConnection &connection_;
+    sqlite3_stmt *statement_;
+};
+
+// A statement used once (the write statements, whose column lists vary).
+class OneOffStatement {
+public:
+    OneOffStatement(SqliteConnection &connection, const QByteArray &sql);
+    ~OneOffStatement();
+    OneOffStatement(const OneOffStatement &) = delete;
+    OneOffStatement &operator=(const OneOffStatement &) = delete;
+    sqlite3_stmt *Get() const { return statement_; }
+
+private:
+    sqlite3_stmt *statement_ = nullptr;
+};
+
+QByteArray QuotedIdentifier(const QString &name);

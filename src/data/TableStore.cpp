@@ -1,0 +1,347 @@
+#include "TableStore.h"
+
+#include "EngineMessages.h"
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+constexpr int kBlockRows = 64;
+constexpr int kMaxBlocks = 32;
+
+QString ColumnText(sqlite3_stmt *statement, int column) {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QVariant StoredValue(sqlite3_stmt *statement, int column, TFieldType type) {
+    const int storage = sqlite3_column_type(statement, column);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    if (type == TFieldType::ftBoolean) {
+        if (storage == SQLITE_INTEGER)
+            return sqlite3_column_int64(statement, column) != 0;
+        if (storage == SQLITE_FLOAT)
+            return sqlite3_column_double(statement, column) != 0.0;
+        return FlagFromText(ColumnText(statement, column));
+    }
+    const QString text = ColumnText(statement, column);
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+} // namespace
+
+void TableStore::Open(const QString &path, const QString &tableName, bool readOnly) {
+    Close();
+    connection_.Open(path, readOnly);
+    try {
+        // The first statement: it also tells a file that is no table file at all.
+        {
+            StatementUse find(connection_, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                           "AND name = ?1 COLLATE NOCASE");
+            find.BindText(1, tableName);
+            if (!find.Step())
+                throw EDatabaseError(EngineMessage::WithoutTable(path, tableName));
+            tableName_ = ColumnText(find.Get(), 0);
+        }
+        table_ = QuotedIdentifier(tableName_);
+        {
+            StatementUse info(connection_, "PRAGMA table_info(" + table_ + ")");
+            while (info.Step())
+                columns_.append(
+                    ColumnFromDeclaredType(ColumnText(info.Get(), 1), ColumnText(info.Get(), 2)));
+        }
+        try {
+            StatementUse journal(connection_, "PRAGMA journal_mode=DELETE");
+            journal.Step();
+        } catch (const EDatabaseError &) {
+            // A file we may not write keeps its journal mode; reading works either way.
+        }
+        connection_.Execute("PRAGMA synchronous=FULL");
+        readOnly_ = readOnly || connection_.IsReadOnly();
+
+        for (const char *name : {"rowid", "_rowid_", "oid"}) {
+            const bool shadowed = std::any_of(columns_.begin(), columns_.end(), [&](auto &c) {
+                return c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+            });
+            if (!shadowed) {
+                rowid_ = name;
+                break;
+            }
+        }
+        QByteArrayList quoted;
+        for (const ColumnInfo &column : std::as_const(columns_))
+            quoted.append(QuotedIdentifier(column.name));
+        columnList_ = quoted.join(", ");
+        if (rowid_.isEmpty())
+            throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
+        try {
+            connection_.Cached("SELECT " + rowid_ + " FROM " + table_ + " LIMIT 0");
+        } catch (const EDatabaseError &) {
+            throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
+        }
+        dataVersion_ = DataVersion();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TableStore::Close() {
+    connection_.Close();
+    columns_.clear();
+    tableName_.clear();
+    readOnly_ = false;
+    Forget();
+}
+
+void TableStore::Forget() {
+    layout_.Forget();
+    blocks_.clear();
+}
+
+qint64 TableStore::Scalar(const QByteArray &sql) {
+    StatementUse use(connection_, sql);
+    if (!use.Step())
+        return 0;
+    return sqlite3_column_int64(use.Get(), 0);
+}
+
+qint64 TableStore::DataVersion() {
+    return Scalar("PRAGMA data_version");
+}
+
+bool TableStore::OthersChanged() {
+    const qint64 version = DataVersion();
+    if (version == dataVersion_)
+        return false;
+    dataVersion_ = version;
+    Forget();
+    return true;
+}
+
+TableStore::Values TableStore::ReadValues(sqlite3_stmt *statement, int firstColumn) const {
+    Values values;
+    values.reserve(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i)
+        values.append(StoredValue(statement, firstColumn + i, columns_[i].type));
+    return values;
+}
+
+std::optional<TableStore::Row> TableStore::FirstRowOf(const QByteArray &sql, const qint64 *rowid) {
+    StatementUse use(connection_, sql);
+    if (rowid != nullptr)
+        use.BindInt(1, *rowid);
+    if (!use.Step())
+        return std::nullopt;
+    return Row{sqlite3_column_int64(use.Get(), 0), ReadValues(use.Get(), 1)};
+}
+
+std::optional<TableStore::Row> TableStore::First() {
+    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " ORDER BY " +
+                          rowid_ + " LIMIT 1",
+                      nullptr);
+}
+
+std::optional<TableStore::Row> TableStore::After(qint64 rowid) {
+    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " WHERE " +
+                          rowid_ + " > ?1 ORDER BY " + rowid_ + " LIMIT 1",
+                      &rowid);
+}
+
+std::optional<TableStore::Row> TableStore::Before(qint64 rowid) {
+    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " WHERE " +
+                          rowid_ + " < ?1 ORDER BY " + rowid_ + " DESC LIMIT 1",
+                      &rowid);
+}
+
+std::optional<TableStore::Values> TableStore::Read(qint64 rowid) {
+    const auto row = FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
+                                    " WHERE " + rowid_ + " = ?1",
+                                &rowid);
+    if (!row)
+        return std::nullopt;
+    return row->values;
+}
+
+std::optional<TableStore::Row> TableStore::Find(int column, const QString &text, bool ignoreCase) {
+    const ColumnInfo &info = columns_[column];
+    const QByteArray name = QuotedIdentifier(info.name);
+    QByteArray condition;
+    QVariant parameter;
+    if (text.isEmpty()) {
+        // No value and the empty text both read as the empty text.
+        condition = info.type == TFieldType::ftBoolean
+                        ? name + " IS NULL"
+                        : "(" + name + " IS NULL OR " + name + " = '')";
+    } else if (info.type == TFieldType::ftBoolean) {
+        const QString word = text.toLower();
+        if (word != QLatin1String("true") && word != QLatin1String("false"))
+            return std::nullopt;
+        condition = name + " = ?1";
+        parameter = qint64(word == QLatin1String("true") ? 1 : 0);
+    } else {
+        // COLLATE NOCASE lets an index declared COLLATE NOCASE on the column serve it.
+        condition = name + (ignoreCase ? " = ?1 COLLATE NOCASE" : " = ?1");
+        parameter = text;
+    }
+    StatementUse use(connection_, "SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
+                                      " WHERE " + condition + " ORDER BY " + rowid_ + " LIMIT 1");
+    if (!parameter.isNull())
+        Bind(use.Get(), 1, parameter);
+    if (!use.Step())
+        return std::nullopt;
+    return Row{sqlite3_column_int64(use.Get(), 0), ReadValues(use.Get(), 1)};
+}
+
+void TableStore::EnsureLayout() {
+    if (layout_.Known())
+        return;
+    // count(*) is a scan of the smallest index; min and max, asked apart, are O(log n).
+    const qint64 count = Scalar("SELECT count(*) FROM " + table_);
+    if (count == 0) {
+        layout_.SetDense(1, 0);
+        return;
+    }
+    const qint64 first = Scalar("SELECT min(" + rowid_ + ") FROM " + table_);
+    const qint64 last = Scalar("SELECT max(" + rowid_ + ") FROM " + table_);
+    if (last - first + 1 == count) {
+        layout_.SetDense(first, count);
+        return;
+    }
+    std::vector<qint64> rowids;
+    rowids.reserve(static_cast<size_t>(count));
+    StatementUse use(connection_, "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " + rowid_);
+    while (use.Step())
+        rowids.push_back(sqlite3_column_int64(use.Get(), 0));
+    layout_.SetRowids(std::move(rowids));
+}
+
+int TableStore::Count() {
+    EnsureLayout();
+    return layout_.Count();
+}
+
+qint64 TableStore::RowidAt(int position) {
+    EnsureLayout();
+    return layout_.RowidAt(position);
+}
+
+int TableStore::PositionOf(qint64 rowid, bool *exact) {
+    EnsureLayout();
+    return layout_.PositionOf(rowid, exact);
+}
+
+const TableStore::Values *TableStore::RowAt(int position) {
+    if (position < 0 || position >= Count())
+        return nullptr;
+    const int block = position / kBlockRows;
+    auto it = blocks_.find(block);
+    if (it == blocks_.end()) {
+        if (blocks_.size() >= kMaxBlocks)
+            blocks_.clear();
+        const int first = block * kBlockRows;
+        const int last = std::min(layout_.Count(), first + kBlockRows) - 1;
+        QVector<Values> rows(last - first + 1, Values(columns_.size()));
+        StatementUse use(connection_, "SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
+                                          " WHERE " + rowid_ + " BETWEEN ?1 AND ?2 ORDER BY " +
+                                          rowid_);
+        use.BindInt(1, layout_.RowidAt(first));
+        use.BindInt(2, layout_.RowidAt(last));
+        // Rows another connection deleted meanwhile stay empty; ones it added are skipped.
+        int k = first;
+        while (k <= last && use.Step()) {
+            const qint64 rowid = sqlite3_column_int64(use.Get(), 0);
+            while (k <= last && layout_.RowidAt(k) < rowid)
+                ++k;
+            if (k <= last && layout_.RowidAt(k) == rowid)
+                rows[k++ - first] = ReadValues(use.Get(), 1);
+        }
+        it = blocks_.insert(block, rows);
+    }
+    return &(*it)[position - block * kBlockRows];
+}
+
+void TableStore::Bind(sqlite3_stmt *statement, int parameter, const QVariant &value) {
+    int rc = SQLITE_OK;
+    if (value.isNull())
+        rc = sqlite3_bind_null(statement, parameter);
+    else if (value.typeId() == QMetaType::Bool)
+        rc = sqlite3_bind_int64(statement, parameter, value.toBool() ? 1 : 0);
+    else if (value.typeId() == QMetaType::LongLong)
+        rc = sqlite3_bind_int64(statement, parameter, value.toLongLong());
+    else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(statement, parameter, utf8.constData(),
+                                 static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK)
+        connection_.Fail(rc);
+}
+
+void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameters,
+                       bool mustChangeARow) {
+    connection_.Execute("BEGIN IMMEDIATE");
+    try {
+        OneOffStatement statement(connection_, sql);
+        for (int i = 0; i < parameters.size(); ++i)
+            Bind(statement.Get(), i + 1, parameters[i]);
+        const int rc = sqlite3_step(statement.Get());
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            connection_.Fail(rc);
+        if (mustChangeARow && sqlite3_changes(connection_.Handle()) == 0)
+            throw EDatabaseError(EngineMessage::RowGone(connection_.Path()));
+        connection_.Execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+qint64 TableStore::Insert(const Values &values) {
+    QByteArrayList names;
+    QByteArrayList marks;
+    QVector<QVariant> parameters;
+    // Columns without a value are left out, so that the table's own defaults apply.
+    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
+        if (values[i].isNull())
+            continue;
+        names.append(QuotedIdentifier(columns_[i].name));
+        parameters.append(values[i]);
+        marks.append("?" + QByteArray::number(parameters.size()));
+    }
+    const QByteArray sql = names.isEmpty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
+                                           : "INSERT INTO " + table_ + " (" + names.join(", ") +
+                                                 ") VALUES (" + marks.join(", ") + ")";
+    Write(sql, parameters, false);
+    const qint64 rowid = sqlite3_last_insert_rowid(connection_.Handle());
+    layout_.Added(rowid);
+    blocks_.clear();
+    return rowid;
+}
+
+void TableStore::Update(qint64 rowid, const Values &values, const Values &original) {
+    QByteArrayList assignments;
+    QVector<QVariant> parameters;
+    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
+        if (i < original.size() && SameValue(values[i], original[i]))
+            continue;
+        parameters.append(values[i]);
+        assignments.append(QuotedIdentifier(columns_[i].name) + " = ?" +
+                           QByteArray::number(parameters.size()));
+    }
+    if (assignments.isEmpty())
+        return;
+    parameters.append(rowid);
+    Write("UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + rowid_ + " = ?" +
+              QByteArray::number(parameters.size()),
+          parameters, true);
+    blocks_.clear();
+}
+
+void TableStore::Delete(qint64 rowid) {
+    Write("DELETE FROM " + table_ + " WHERE " + rowid_ + " = ?1", {QVariant(rowid)}, false);
+    layout_.Removed(rowid);
+    blocks_.clear();
+}

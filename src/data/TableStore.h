@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ColumnTypes.h"
+#include "RowLayout.h"
+#include "SqliteConnection.h"
+
+#include <QHash>
+#include <QVector>
+#include <optional>
+
+// The stored rows of one open table file, through one connection: the columns, rows by
+// rowid and by position, lookups and the writes. It keeps no pending edit; TTable does.
+//
+// Positions come from a RowLayout built on first use and a small cache of row blocks.
+// Both follow this object's own writes; writes by other connections are noticed only
+// when OthersChanged() is asked, which TTable does at Open, Refresh and Locate.
+class TableStore {
+public:
+    using Values = QVector<QVariant>;
+    struct Row {
+        qint64 rowid = 0;
+        Values values;
+    };
+
+    void Open(const QString &path, const QString &tableName, bool readOnly);
+    void Close();
+    bool IsOpen() const { return connection_.IsOpen(); }
+    bool ReadOnly() const { return readOnly_; }
+    const QVector<ColumnInfo> &Columns() const { return columns_; }
+    const QString &Path() const { return connection_.Path(); }
+
+    std::optional<Row> First();
+    std::optional<Row> After(qint64 rowid);
+    std::optional<Row> Before(qint64 rowid);
+    std::optional<Values> Read(qint64 rowid);
+    // The first row, in rowid order, whose `column` holds the whole `text`.
+    std::optional<Row> Find(int column, const QString &text, bool ignoreCase);
+
+    // True when another connection has stored something since the last look; the
+    // positions and cached rows are then forgotten.
+    bool OthersChanged();
+    void Forget();
+
+    int Count();
+    qint64 RowidAt(int position);
+    int PositionOf(qint64 rowid, bool *exact = nullptr);
+    // The stored row at `position` as last read; nullptr outside the rows.
+    const Values *RowAt(int position);
+
+    qint64 Insert(const Values &values);
+    // Writes the columns where `values` differ from `original`. Throws when the row is gone.
+    void Update(qint64 rowid, const Values &values, const Values &original);
+    void Delete(qint64 rowid);
+
+private:
+    void EnsureLayout();
+    qint64 Scalar(const QByteArray &sql);
+    qint64 DataVersion();
+    std::optional<Row> FirstRowOf(const QByteArray &sql, const qint64 *rowid);
+    Values ReadValues(sqlite3_stmt *statement, int firstColumn) const;
+    void Bind(sqlite3_stmt *statement, int parameter, const QVariant &value);
+    void Write(const QByteArray &sql, const QVector<QVariant> &parameters, bool mustChangeARow);
+
+    SqliteConnection connection_;
+    QString tableName_;
+    bool readOnly_ = false;
+    QVector<ColumnInfo> columns_;
+    QByteArray table_; // quoted table name
+    QByteArray rowid_; // the rowid's name, one that no column shadows
+    QByteArray columnList_;
+    qint64 dataVersion_ = 0;
+    RowLayout layout_;
+    QHash<int, QVector<Values>> blocks_;
+};

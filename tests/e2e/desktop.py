@@ -1,0 +1,216 @@
+"""A real desktop for the end-to-end tests: Xvfb, a window manager, a session bus with the
+accessibility bus, and a copy of the program in its own data directory.
+
+Keys and mouse clicks go through the X server (xdotool), so the window manager decides
+focus as it would for a person; what the windows show is read back through the
+accessibility tree (AT-SPI), the way assistive technology reads it.
+"""
+
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import tempfile
+import time
+
+import pyatspi
+
+ACCESSIBILITY_BUS = "/usr/libexec/at-spi-bus-launcher"
+
+
+def wait_for(predicate, timeout=10.0, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Desktop:
+    """Everything a test needs; use as a context manager. Expects to run inside
+    dbus-run-session (run_e2e.sh arranges that)."""
+
+    def __init__(self, build_dir):
+        self.build_dir = os.path.abspath(build_dir)
+        self.processes = []
+        self.data_dir = tempfile.mkdtemp(prefix="renshi-e2e-")
+        self.program = None
+
+    # --- the display ---------------------------------------------------------------
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.processes.append(xvfb)
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        os.environ["QT_ACCESSIBILITY"] = "1"
+        os.environ.setdefault("LANG", "C.UTF-8")
+        self._start(["openbox"])
+        self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
+        time.sleep(0.5)  # the window manager takes over the screen
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.data_dir, ignore_errors=True)
+        return False
+
+    def _start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        self.processes.append(process)
+        return process
+
+    # --- data ------------------------------------------------------------------------
+    def admin(self, *args, stdin=None):
+        tool = os.path.join(self.build_dir, "renshi-admin")
+        return subprocess.run([tool, *args], input=stdin, text=True, capture_output=True, check=True)
+
+    def init_tables(self):
+        self.admin("init", self.data_dir)
+
+    def add_operator(self, job_no, name, level_no, level_name, password):
+        self.admin("add-operator", "--dir", self.data_dir, job_no, name, level_no, level_name,
+                   "--password-stdin", stdin=password + "\n")
+
+    def table(self, stem):
+        return sqlite3.connect(os.path.join(self.data_dir, stem + ".db"))
+
+    def execute(self, stem, sql, params=()):
+        with self.table(stem) as db:
+            db.execute(sql, params)
+
+    def query(self, stem, sql, params=()):
+        with self.table(stem) as db:
+            return db.execute(sql, params).fetchall()
+
+    # --- the program -----------------------------------------------------------------
+    def start_program(self):
+        """Runs a copy of the program placed in the data directory, as a user would."""
+        copy = os.path.join(self.data_dir, "renshi")
+        shutil.copy2(os.path.join(self.build_dir, "renshi"), copy)
+        self.program = self._start([copy], cwd="/")
+        self.wait_active("Form1")
+        return self.program
+
+    # --- windows and input -----------------------------------------------------------
+    def _xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+        if result.returncode != 0:
+            if check:
+                raise AssertionError("xdotool %s failed: %s" % (" ".join(args), result.stderr))
+            return None
+        return result.stdout.strip()
+
+    def active_title(self):
+        window = self._xdotool("getactivewindow", check=False)
+        if not window:
+            return None
+        return self._xdotool("getwindowname", window, check=False)
+
+    def wait_active(self, title, timeout=10.0):
+        wait_for(lambda: self.active_title() == title, timeout, "window %r to be active" % title)
+
+    def type_text(self, text):
+        self._xdotool("type", "--delay", "20", text)
+
+    def key(self, *keys):
+        self._xdotool("key", "--delay", "30", *keys)
+
+    def click(self, x, y):
+        self._xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
+        time.sleep(0.05)
+        self._xdotool("click", "1")
+
+    def click_accessible(self, accessible):
+        extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.click(extents.x + extents.width / 2, extents.y + extents.height / 2)
+
+    def close_active_window(self):
+        self.key("alt+F4")
+
+    # --- reading the windows ---------------------------------------------------------
+    def application(self):
+        def find():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "renshi":
+                    return app
+            return None
+        return wait_for(find, 10, "the program on the accessibility bus")
+
+    def window(self, title):
+        def find():
+            for window in self.application():
+                if window is not None and window.name == title:
+                    return window
+            return None
+        return wait_for(find, 10, "window %r" % title)
+
+    @staticmethod
+    def showing(accessible):
+        return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+    @staticmethod
+    def descendants(accessible, role):
+        found = []
+
+        def walk(node, depth):
+            if node is None or depth > 12:
+                return
+            if node.getRole() == role:
+                found.append(node)
+            for i in range(node.childCount):
+                walk(node.getChildAtIndex(i), depth + 1)
+        walk(accessible, 0)
+        return found
+
+    def menu_titles(self, title="Form2"):
+        """The titles the menu bar shows now, left to right."""
+        bars = self.descendants(self.window(title), pyatspi.ROLE_MENU_BAR)
+        assert bars, "no menu bar"
+        bar = bars[0]
+        return [bar.getChildAtIndex(i).name for i in range(bar.childCount)
+                if self.showing(bar.getChildAtIndex(i))]
+
+    def menu_item(self, window_title, caption):
+        for item in self.descendants(self.window(window_title), pyatspi.ROLE_MENU_ITEM):
+            if item.name == caption:
+                return item
+        raise AssertionError("no menu item %r" % caption)
+
+    def status_texts(self, title="Form2"):
+        bars = self.descendants(self.window(title), pyatspi.ROLE_STATUS_BAR)
+        assert bars, "no status bar"
+        return [label.name for label in self.descendants(bars[0], pyatspi.ROLE_LABEL)]
+
+    def message_box_text(self):
+        """The text of the message box in front, or None."""
+        for window in self.application():
+            if window is None:
+                continue
+            if window.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and self.showing(window):
+                labels = [l.name for l in self.descendants(window, pyatspi.ROLE_LABEL) if l.name]
+                return labels
+        return None
+
+    def wait_message_box(self, timeout=10.0):
+        return wait_for(self.message_box_text, timeout, "a message box")
