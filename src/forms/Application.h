@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -18,14 +19,20 @@ class Exception;
 // recently active visible, enabled form takes over), and when the user switches to
 // another form of the program. It never runs when a message box is dismissed, when the
 // program comes back from another application, or when the same form is activated again.
+//
+// The window system is only told afterwards (raise and activate, once per event-loop
+// pass); what it reports back is taken as a user's switch only when it names a different,
+// visible, enabled form of ours and does not come right after a request of ours.
 class TApplication : public QObject {
     Q_OBJECT
 public:
-    // Needs a QApplication. Maps the design's font names to installed Simplified-Chinese
-    // faces and installs the style that shows "*" in password boxes.
+    // Needs a QApplication. Sets `Application` to this object.
     TApplication();
+    // Deletes the forms added to it; no close handler and no activation step runs then.
     ~TApplication() override;
 
+    // Maps the design's font names to installed Simplified-Chinese faces and installs the
+    // style that shows "*" in password boxes. Calling it again changes nothing.
     void Initialize();
 
     // Creates a form; the first one created is the main form.
@@ -33,6 +40,7 @@ public:
         form = new F();
         AddForm(form);
     }
+    // Takes ownership of the form; the first one added is the main form.
     void AddForm(TForm *form);
     const QVector<TForm *> &Forms() const { return forms_; }
     TForm *MainForm() const { return forms_.isEmpty() ? nullptr : forms_.front(); }
@@ -61,12 +69,19 @@ public:
     int ExecMessageBox(QMessageBox &box);
 
     // Runs an event handler; an error ends it at the failing step and is shown in the
-    // error box. Exceptions never cross Qt's event loop.
-    void Guard(const std::function<void()> &handler);
+    // error box. Exceptions never cross Qt's event loop. True when the handler ran to its
+    // end.
+    bool Guard(const std::function<void()> &handler);
 
     // Used by TForm.
-    void FormShown(TForm *form);  // makes it the active form, runs its step
-    void FormHidden(TForm *form); // hands activation on when it was the active form
+    void FormShown(TForm *form);     // makes it the active form, runs its step
+    void FormHidden(TForm *form);    // hands activation on when it was the active form
+    void FormDestroyed(TForm *form); // forgets it
+
+    // True for a short while after the layer asked the window system to show, raise or
+    // activate a window: focus changes then are its answers, not the user's switches.
+    // Tests that play a user's switch wait until it is false.
+    bool AwaitingWindowSystem() const;
 
 private:
     void Activate(TForm *form);
@@ -74,13 +89,20 @@ private:
     void FlushWindowActivation();
     void OnFocusWindowChanged(QWindow *window);
     TForm *FormOfWindow(QWindow *window) const;
+    void StartQuietPeriod();
+    void EndQuietPeriod();
 
-    QVector<TForm *> forms_;
-    QVector<TForm *> zOrder_; // most recently active first
+    QVector<TForm *> forms_;  // added, owned; the first is the main form
+    QVector<TForm *> zOrder_; // every known form, most recently active first
     TForm *active_ = nullptr;
     TForm *pendingRaise_ = nullptr;
     bool raiseQueued_ = false;
     bool terminated_ = false;
+    bool running_ = false; // inside Run's event loop
+    int modalDepth_ = 0;   // message boxes being executed
+    QElapsedTimer clock_;
+    qint64 quietUntil_ = 0;   // clock_ ms: focus changes before it answer our requests
+    bool reasserted_ = false; // asked again for the active form after a quiet period
 };
 
 extern TApplication *Application;

@@ -1,14 +1,76 @@
 #include "unit3.h"
 
+#include "DataDirectory.h"
+#include "Schema.h"
+#include "Table.h"
+#include "Unit2.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
 TForm3 *Form3 = nullptr;
 
+namespace {
+const QString IdentityNo = QStringLiteral("编号"); // of the identity table
+} // namespace
+
 TForm3::TForm3() : TForm(QStringLiteral("Form3")) {
-    setWindowTitle(QStringLiteral("Form3"));
-    SetDesignBounds(185, 124, 566, 388);
-    OnActivate = [this](QObject *sender) { FormActivate(sender); };
-    OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
+    CreateDesign();
 }
 
-void TForm3::FormActivate(QObject *) {}
+void TForm3::FormActivate(QObject *) {
+    // Setting the directory already held, or opening an open table, changes nothing: an
+    // activation while the window is open keeps rows and pending edits as they are.
+    const QString directory = DataDirectory();
+    Table1->SetDatabaseName(directory);
+    Table2->SetDatabaseName(directory);
+    Table3->SetDatabaseName(directory);
+    Table1->Open();
+    Table2->Open();
+    Table3->Open();
+}
 
-void TForm3::FormClose(QObject *, TCloseAction &) {}
+void TForm3::FormClose(QObject *Sender, TCloseAction &) {
+    // Closing drops every pending edit unstored.
+    Table1->Close();
+    Table2->Close();
+    Table3->Close();
+    // The main window applies the flags again at once, visible or not.
+    if (Form2)
+        Form2->FormActivate(Sender);
+}
+
+void TForm3::SetModifying(bool modifying) {
+    GroupBox1->setEnabled(modifying);
+    BitBtn1->setEnabled(!modifying);
+    BitBtn2->setEnabled(modifying);
+    BitBtn3->setEnabled(modifying);
+}
+
+void TForm3::BitBtn1Click(QObject *) {
+    SetModifying(true);
+}
+
+void TForm3::BitBtn2Click(QObject *) {
+    Table1->Post();
+    Table1->Refresh();
+    SetModifying(false);
+}
+
+void TForm3::BitBtn3Click(QObject *) {
+    Table1->Cancel();
+    Table1->Refresh();
+    SetModifying(false);
+}
+
+void TForm3::DBGrid2CellClick(QObject *, int) {
+    const QString number = Table2->FieldByName(IdentityNo).AsString();
+    if (Table1->Locate(Col::PermissionNo, number, loCaseInsensitive))
+        return;
+    // No permission row for this identity: one is created and stored at once, its six
+    // flags without a value.
+    Table1->Insert();
+    Table1->FieldByName(Col::PermissionNo).SetAsString(number);
+    Table1->Post();
+    Table1->Refresh();
+}

@@ -1,0 +1,122 @@
+#include "Unit2.h"
+
+#include "Application.h"
+#include "DataDirectory.h"
+#include "Schema.h"
+#include "StatusPanels.h"
+#include "Table.h"
+#include "Unit1.h"
+#include "unit3.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+const QString kFalse = QStringLiteral("False");
+constexpr int kGroupCount = 6;
+} // namespace
+
+TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
+    setWindowTitle(QStringLiteral("Form2"));
+    SetDesignBounds(193, 171, 544, 375);
+    WindowState = TWindowState::wsMaximized;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    ClientArea = new QMdiArea(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ClientArea->setLineWidth(2);
+    ClientArea->setBackground(QColor(166, 202, 240)); // clSkyBlue
+    setCentralWidget(ClientArea);
+
+    CreateMainMenu();
+    CreateStatusBar();
+
+    Table1 = new TTable(QStringLiteral("Table1"), this);
+
+    OnActivate = [this](QObject *sender) { FormActivate(sender); };
+    OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
+    connect(N3, &QAction::triggered, this, [this] { Application->Guard([this] { N3Click(N3); }); });
+    connect(N19, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N19Click(N19); }); });
+}
+
+void TForm2::CreateStatusBar() {
+    StatusBar1 = new TStatusBar({{QStringLiteral("sys"), 150, Qt::AlignLeft},
+                                 {QStringLiteral("time"), 150, Qt::AlignHCenter},
+                                 {QStringLiteral("user"), 300, Qt::AlignLeft},
+                                 {QStringLiteral("user_"), 50, Qt::AlignLeft}},
+                                19, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    // The system's status-bar font: the application's face at the usual 9 pt.
+    QFont statusFont = QApplication::font();
+    statusFont.setPixelSize(12);
+    StatusBar1->setFont(statusFont);
+    setStatusBar(StatusBar1);
+}
+
+QAction *TForm2::GroupTitle(int order) const {
+    switch (order) {
+    case 1:
+        return N1;
+    case 2:
+        return N7->menuAction();
+    case 3:
+        return N11->menuAction();
+    case 4:
+        return N12->menuAction();
+    case 5:
+        return N14->menuAction();
+    case 6:
+        return N23->menuAction();
+    default:
+        return nullptr;
+    }
+}
+
+void TForm2::FormActivate(QObject *) {
+    StatusBar1->SetPanelText(1, QStringLiteral("用户姓名：") + Form1->UserName);
+    StatusBar1->SetPanelText(2, QStringLiteral("用户身份：") + Form1->UserLevelName);
+    Table1->Close();
+    Table1->SetDatabaseName(DataDirectory());
+    Table1->SetTableName(QStringLiteral("权限"));
+    Table1->Open();
+    // Without a row for the operator's identity no function group is shown: the row that
+    // happens to be current belongs to another identity.
+    const bool found = Table1->Locate(Col::PermissionNo, Form1->UserLevelNo, loCaseInsensitive);
+    for (int order = 1; order <= kGroupCount; ++order) {
+        const QString flag = Table1->Fields(order).AsString(); // a narrow table fails here
+        GroupTitle(order)->setVisible(found && flag != kFalse);
+    }
+}
+
+void TForm2::N3Click(QObject *) {
+    Form3->Show();
+}
+
+void TForm2::N19Click(QObject *) {
+    Close();
+}
+
+void TForm2::FormClose(QObject *, TCloseAction &) {
+    Form1->Show();
+}
+
+void TForm2::changeEvent(QEvent *event) {
+    TForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window fills the screen's work area whenever it is shown and not minimized.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            showMaximized();
+    });
+}

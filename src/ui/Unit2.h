@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QString>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class TStatusBar;
+class TTable;
+
+// The main window: an MDI frame whose menu groups follow the permission row of the
+// signed-in operator's identity, with the operator in its status bar.
+class TForm2 : public TForm {
+    Q_OBJECT
+public:
+    TForm2();
+
+    QMenuBar *MainMenu;
+    QMdiArea *ClientArea; // the MDI client area; it never holds a child window
+
+    // The menu tree: QMenu for a group or sub-menu, QAction for an entry.
+    QAction *N1; // "人事档案登记": a title on the menu bar without a drop-down
+    QMenu *N23;
+    QAction *N24, *N26, *N22, *N27, *N28, *N29, *N30, *N31, *N32;
+    QMenu *N11;
+    QAction *N42, *N43, *N41, *N44, *N45;
+    QMenu *N14;
+    QAction *N2, *N33, *N34, *N35, *N36, *N37, *N38, *N39;
+    QMenu *N7;
+    QAction *N18, *N21, *N20;
+    QMenu *N4;
+    QAction *N9, *N10, *N46;
+    QMenu *N12;
+    QAction *N13, *N25, *N47, *N15, *N5, *N8, *N3, *N16, *N17;
+    QMenu *N48;
+    QAction *N19, *N49, *N6;
+
+    TStatusBar *StatusBar1;
+    TTable *Table1; // the permission table, re-opened at every activation
+
+    void FormActivate(QObject *Sender);
+    void N3Click(QObject *Sender);
+    void N19Click(QObject *Sender);
+    void FormClose(QObject *Sender, TCloseAction &Action);
+
+    // The title action of a gated group on the menu bar, by gating order 1..6.
+    QAction *GroupTitle(int order) const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void CreateMainMenu();
+    void CreateStatusBar();
+};
+
+extern TForm2 *Form2;

@@ -1,0 +1,556 @@
+// renshi-admin run as a process on a temporary data directory, the way an administrator
+// runs it; what it stored is read back through table objects.
+
+#include "Password.h"
+#include "Schema.h"
+#include "Table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString ToolPath() {
+    return QCoreApplication::applicationDirPath() + "/renshi-admin";
+}
+
+Run Admin(const QStringList &args, const QByteArray &input = {}) {
+    QProcess process;
+    process.start(ToolPath(), args);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    Run run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Runs the tool on a pseudo-terminal and types each answer once its prompt has appeared
+// (echo is switched off with a flush, so typing ahead would be lost). Returns everything
+// the terminal showed.
+Run AdminOnTerminal(const QStringList &args, const QList<QPair<QByteArray, QByteArray>> &answers) {
+    QList<QByteArray> argv{QFile::encodeName(ToolPath())};
+    for (const QString &arg : args)
+        argv << arg.toUtf8();
+    std::vector<char *> pointers;
+    for (QByteArray &arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    auto readFor = [&](int milliseconds) {
+        pollfd fd{terminal, POLLIN, 0};
+        if (poll(&fd, 1, milliseconds) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            return false; // EIO once the tool has closed the terminal
+        shown.append(buffer, n);
+        return true;
+    };
+    for (const auto &[prompt, answer] : answers) {
+        while (!shown.contains(prompt) && readFor(20000)) {
+        }
+        if (write(terminal, answer.constData(), size_t(answer.size())) != answer.size())
+            break;
+    }
+    while (readFor(20000)) {
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Run run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = QString::fromUtf8(shown);
+    return run;
+}
+
+QByteArray Bytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every table file's bytes, to show that a refused command changed nothing.
+QMap<QString, QByteArray> Snapshot(const QString &dir) {
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files))
+        files[name] = Bytes(dir + "/" + name);
+    return files;
+}
+
+// The rows of one table, each as column name -> text.
+QVector<QMap<QString, QString>> Rows(const QString &dir, const TableDef &def) {
+    TTable table("Check");
+    table.SetDatabaseName(dir + "/");
+    table.SetTableName(def.FileName());
+    table.Open();
+    QVector<QMap<QString, QString>> rows;
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        QMap<QString, QString> values;
+        for (int column = 0; column < table.FieldCount(); ++column)
+            values[table.ColumnName(column)] = table.DisplayText(row, column);
+        rows << values;
+    }
+    return rows;
+}
+
+QString HashOf(const QString &dir, const QString &jobNo) {
+    for (const auto &row : Rows(dir, PersonnelTable())) {
+        if (row.value(Col::JobNo) == jobNo)
+            return row.value(Col::Password);
+    }
+    return "<no such operator>";
+}
+
+QStringList Operator(const QString &jobNo) {
+    return {"add-operator", jobNo, "张三", "A1", "系统管理员"};
+}
+
+} // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+
+    QScopedPointer<QTemporaryDir> temp_;
+    QString dir_;
+
+    void Init() { QCOMPARE(Admin({"init", dir_}).exitCode, 0); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFileInfo(ToolPath()).isExecutable(), qPrintable(ToolPath() + " not built"));
+    }
+    void init() {
+        temp_.reset(new QTemporaryDir);
+        QVERIFY(temp_->isValid());
+        dir_ = temp_->path();
+    }
+
+    void initCreatesEmptyTables() {
+        const Run run = Admin({"init", dir_});
+        QCOMPARE(run.exitCode, 0);
+        for (const TableDef &def : AllTables()) {
+            TTable table("Check");
+            table.SetDatabaseName(dir_ + "/");
+            table.SetTableName(def.FileName());
+            table.Open();
+            QCOMPARE(table.RecordCount(), 0);
+            QCOMPARE(table.FieldCount(), def.columns.size());
+            for (int i = 0; i < table.FieldCount(); ++i)
+                QCOMPARE(table.ColumnName(i), def.columns[i].name);
+        }
+    }
+
+    // init never touches a table file that is there already, and then creates none.
+    void initRefusesExistingTables_data() {
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("all three, one holding a row")
+            << QStringList{"人员.db", "身份.db", "权限.db"};
+        QTest::newRow("only the permission table") << QStringList{"权限.db"};
+        QTest::newRow("a file that is no database") << QStringList{"身份.db"};
+    }
+    void initRefusesExistingTables() {
+        QFETCH(QStringList, present);
+        if (present.size() == 3) {
+            Init();
+            QCOMPARE(Admin(Operator("admin") << "--dir" << dir_ << "--no-password").exitCode, 0);
+        } else if (present.first() == "权限.db") {
+            CreateTableFile(dir_ + "/", PermissionTable());
+        } else {
+            QFile file(dir_ + "/身份.db");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a database\n");
+        }
+        const auto before = Snapshot(dir_);
+
+        const Run run = Admin({"init", dir_});
+        QCOMPARE(run.exitCode, 1);
+        for (const QString &name : present)
+            QVERIFY2(run.err.contains(name), qPrintable(run.err));
+        QCOMPARE(Snapshot(dir_), before);
+    }
+
+    void missingDirectoryIsAnError() {
+        const QString missing = dir_ + "/nowhere";
+        for (const QStringList &args : {QStringList{"init", missing}, QStringList{"demo", missing},
+                                        Operator("x") << "--dir" << missing << "--no-password"}) {
+            const Run run = Admin(args);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(missing), qPrintable(run.err));
+        }
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // Command lines the tool does not understand end with 2 and change nothing.
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"drop"};
+        QTest::newRow("too few") << QStringList{"add-operator", "--dir", "@", "bob", "鲍勃"};
+        QTest::newRow("too many") << QStringList{"passwd", "--dir", "@", "bob", "extra"};
+        QTest::newRow("unknown option") << QStringList{"init", "--force", "@"};
+        QTest::newRow("--dir without a value") << QStringList{"passwd", "bob", "--dir"};
+        QTest::newRow("two directories") << QStringList{"init", "@", "--dir", "@"};
+        QTest::newRow("stdin and no password") << (Operator("bob") << "--dir"
+                                                                   << "@"
+                                                                   << "--password-stdin"
+                                                                   << "--no-password");
+        QTest::newRow("password in argv, joined")
+            << QStringList{"passwd", "--dir", "@", "bob", "--password=Secret-Xyz"};
+        QTest::newRow("password in argv, separate")
+            << QStringList{"passwd", "--dir", "@", "--password", "Secret-Xyz", "bob"};
+        QTest::newRow("flag column unknown")
+            << QStringList{"set-permissions", "--dir", "@", "A1", "薪水=True"};
+        QTest::newRow("flag value unknown")
+            << QStringList{"set-permissions", "--dir", "@", "A1", "工资管理=yes"};
+        QTest::newRow("flag given twice") << QStringList{
+            "set-permissions", "--dir", "@", "A1", "工资管理=True", "工资管理=False"};
+        QTest::newRow("no flag") << QStringList{"set-permissions", "--dir", "@", "A1"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        Init();
+        args.replaceInStrings(QRegularExpression("^@$"), dir_);
+        const auto before = Snapshot(dir_);
+        const Run run = Admin(args, "Secret-Xyz\n");
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(!run.err.isEmpty());
+        QVERIFY2(!run.err.contains("Secret-Xyz") && !run.out.contains("Secret-Xyz"),
+                 "a password given on the command line is echoed");
+        QCOMPARE(Snapshot(dir_), before);
+    }
+
+    void helpExitsZero_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("command --help") << QStringList{"add-operator", "--help"};
+    }
+    void helpExitsZero() {
+        QFETCH(QStringList, args);
+        const Run run = Admin(args);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains("add-operator"));
+    }
+
+    // What --password-stdin stores: exactly the first line without its line end.
+    void passwordFromStdin_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("password"); // empty: refused
+        QTest::newRow("plain line") << QByteArray("Abc123\n") << "Abc123";
+        QTest::newRow("no line end") << QByteArray("Abc123") << "Abc123";
+        QTest::newRow("CRLF") << QByteArray("Abc123\r\n") << "Abc123";
+        QTest::newRow("blanks kept") << QByteArray("  a b  \n") << "  a b  ";
+        QTest::newRow("Chinese, only the first line") << QByteArray("口令Ab\nsecond\n") << "口令Ab";
+        QTest::newRow("empty line") << QByteArray("\n") << "";
+        QTest::newRow("nothing at all") << QByteArray() << "";
+        QTest::newRow("not UTF-8") << QByteArray("ab\xff\xfe\n") << "";
+        QTest::newRow("endless") << QByteArray(100000, 'x') << "";
+    }
+    void passwordFromStdin() {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, password);
+        Init();
+        const Run run = Admin(Operator("bob") << "--dir" << dir_ << "--password-stdin", input);
+        if (password.isEmpty()) {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(Rows(dir_, PersonnelTable()).size(), 0);
+            return;
+        }
+        QCOMPARE(run.exitCode, 0);
+        const QString hash = HashOf(dir_, "bob");
+        QVERIFY2(hash.startsWith("$argon2id$"), qPrintable(hash));
+        QVERIFY(VerifyPassword(hash, password));
+        for (const QString &nearMiss :
+             {password.trimmed(), password.toLower(), password.toUpper(), password + "\r"}) {
+            if (nearMiss != password)
+                QVERIFY2(!VerifyPassword(hash, nearMiss), qPrintable(nearMiss));
+        }
+        QVERIFY(!run.out.contains(password) && !run.err.contains(password));
+    }
+
+    // Typed at the terminal: twice, never echoed, and both entries must agree.
+    void passwordFromTerminal_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("same twice")
+            << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 1\n") << true;
+        QTest::newRow("differ") << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 2\n")
+                                << false;
+        QTest::newRow("differ in case")
+            << QByteArray("Tty-Pass\n") << QByteArray("tty-pass\n") << false;
+        QTest::newRow("empty") << QByteArray("\n") << QByteArray() << false;
+    }
+    void passwordFromTerminal() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, stored);
+        Init();
+        QList<QPair<QByteArray, QByteArray>> answers{{"新口令：", first}};
+        if (!second.isEmpty())
+            answers.append({"再输一次：", second});
+        const Run run = AdminOnTerminal(Operator("tty") << "--dir" << dir_, answers);
+        QCOMPARE(run.exitCode, stored ? 0 : 1);
+        QVERIFY2(!run.out.contains("Tty-Pass") && !run.out.contains("tty-pass"),
+                 qPrintable("the password was echoed: " + run.out));
+        if (stored) {
+            QVERIFY(VerifyPassword(HashOf(dir_, "tty"), QString::fromUtf8(first.chopped(1))));
+        } else {
+            QCOMPARE(Rows(dir_, PersonnelTable()).size(), 0);
+        }
+    }
+
+    void passwordNeedsTerminalOrFlag() {
+        Init();
+        const Run run = Admin(Operator("bob") << "--dir" << dir_, "typed\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("--password-stdin"), qPrintable(run.err));
+        QCOMPARE(Rows(dir_, PersonnelTable()).size(), 0);
+    }
+
+    void noPasswordStoresEmpty() {
+        Init();
+        QCOMPARE(Admin(Operator("bob") << "--dir" << dir_ << "--no-password").exitCode, 0);
+        QCOMPARE(HashOf(dir_, "bob"), QString());
+    }
+
+    // A second row with the same key, letter case ignored, is refused; text that only
+    // looks like a pattern is matched literally.
+    void duplicatesRefused_data() {
+        QTest::addColumn<QStringList>("command"); // before the key; the rest is appended
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("refused");
+        const QStringList op{"add-operator"};
+        const QStringList id{"add-identity"};
+        QTest::newRow("operator, same") << op << "Admin"
+                                        << "Admin" << true;
+        QTest::newRow("operator, upper case") << op << "Admin"
+                                              << "ADMIN" << true;
+        QTest::newRow("operator, mixed case") << op << "Admin"
+                                              << "aDmIn" << true;
+        QTest::newRow("operator, longer") << op << "Admin"
+                                          << "Admin2" << false;
+        QTest::newRow("operator, prefix") << op << "Admin"
+                                          << "Adm" << false;
+        QTest::newRow("operator, like pattern") << op << "Admin"
+                                                << "A%" << false;
+        QTest::newRow("operator, quote") << op << "O'Neil"
+                                         << "o'neil" << true;
+        QTest::newRow("identity, lower case") << id << "A1"
+                                              << "a1" << true;
+        QTest::newRow("identity, other") << id << "A1"
+                                         << "A2" << false;
+    }
+    void duplicatesRefused() {
+        QFETCH(QStringList, command);
+        QFETCH(QString, existing);
+        QFETCH(QString, added);
+        QFETCH(bool, refused);
+        Init();
+        const bool isOperator = command.first() == "add-operator";
+        const QStringList tail = isOperator
+                                     ? QStringList{"张三", "A1", "系统管理员", "--no-password"}
+                                     : QStringList{"名"};
+        QCOMPARE(Admin(QStringList(command) << "--dir" << dir_ << existing << tail).exitCode, 0);
+        const auto before = Snapshot(dir_);
+        const Run run = Admin(QStringList(command) << "--dir" << dir_ << added << tail);
+        QCOMPARE(run.exitCode, refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(Snapshot(dir_), before);
+        const TableDef &def = isOperator ? PersonnelTable() : IdentityTable();
+        QCOMPARE(Rows(dir_, def).size(), refused ? 1 : 2);
+    }
+
+    // Text the columns would cut is refused whole, never stored cut.
+    void widthsChecked_data() {
+        QTest::addColumn<int>("position"); // 0 job number, 1 name, 2 level no, 3 level name
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("job number, 10 ASCII") << 0 << "abcdefghij" << true;
+        QTest::newRow("job number, 11 ASCII") << 0 << "abcdefghijk" << false;
+        QTest::newRow("job number, 5 Chinese = 10 bytes") << 0 << "一二三四五" << true;
+        QTest::newRow("job number, 6 Chinese") << 0 << "一二三四五六" << false;
+        QTest::newRow("job number, 9 ASCII + 1 Chinese") << 0 << "abcdefghi一" << false;
+        // U+20000 is four bytes in GB18030.
+        QTest::newRow("job number, 2 four-byte + 2 ASCII") << 0 << "𠀀𠀀ab" << true;
+        QTest::newRow("job number, 3 four-byte") << 0 << "𠀀𠀀𠀀" << false;
+        QTest::newRow("job number, empty") << 0 << "" << false;
+        QTest::newRow("job number, line break") << 0 << "ab\ncd" << false;
+        QTest::newRow("name, 10 Chinese") << 1 << "一二三四五六七八九十" << true;
+        QTest::newRow("name, 11 Chinese") << 1 << "一二三四五六七八九十一" << false;
+        QTest::newRow("name, tab") << 1 << "张\t三" << false;
+        QTest::newRow("level no, 11 ASCII") << 2 << "A1234567890" << false;
+        QTest::newRow("level name, 21 ASCII") << 3 << QString(21, 'n') << false;
+        QTest::newRow("level name, 20 ASCII") << 3 << QString(20, 'n') << true;
+    }
+    void widthsChecked() {
+        QFETCH(int, position);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        Init();
+        QStringList fields{"bob", "张三", "A1", "系统管理员"};
+        fields[position] = value;
+        const Run run =
+            Admin(QStringList{"add-operator", "--dir", dir_, "--no-password", "--"} << fields);
+        QCOMPARE(run.exitCode, accepted ? 0 : 1);
+        const auto rows = Rows(dir_, PersonnelTable());
+        QCOMPARE(rows.size(), accepted ? 1 : 0);
+        if (accepted) {
+            const QStringList columns{Col::JobNo, Col::Name, Col::LevelNo, Col::LevelName};
+            QCOMPARE(rows[0].value(columns[position]), value);
+        }
+    }
+
+    void passwdChangesOnlyThatHash() {
+        Init();
+        QCOMPARE(Admin(Operator("Bob") << "--dir" << dir_ << "--password-stdin", "old\n").exitCode,
+                 0);
+        QCOMPARE(Admin(Operator("eve") << "--dir" << dir_ << "--password-stdin", "eve\n").exitCode,
+                 0);
+        const QString oldHash = HashOf(dir_, "Bob");
+        const QString eveHash = HashOf(dir_, "eve");
+
+        // The job number is found ignoring case, as at sign-in.
+        const Run run = Admin({"passwd", "--dir", dir_, "BOB", "--password-stdin"}, "new\n");
+        QCOMPARE(run.exitCode, 0);
+        const QString newHash = HashOf(dir_, "Bob");
+        QVERIFY(newHash != oldHash);
+        QVERIFY(VerifyPassword(newHash, "new"));
+        QVERIFY(!VerifyPassword(newHash, "old"));
+        QCOMPARE(HashOf(dir_, "eve"), eveHash);
+
+        QCOMPARE(Admin({"passwd", "--dir", dir_, "bob", "--no-password"}).exitCode, 0);
+        QCOMPARE(HashOf(dir_, "Bob"), QString());
+    }
+
+    void passwdRefusesWhatItCannotDo() {
+        Init();
+        QCOMPARE(Admin(Operator("bob") << "--dir" << dir_ << "--password-stdin", "old\n").exitCode,
+                 0);
+        const auto before = Snapshot(dir_);
+        for (const auto &[args, input] :
+             {std::pair{QStringList{"passwd", "--dir", dir_, "nobody", "--password-stdin"},
+                        QByteArray("new\n")},
+              std::pair{QStringList{"passwd", "--dir", dir_, "bob", "--password-stdin"},
+                        QByteArray("\n")},
+              std::pair{QStringList{"passwd", "--dir", dir_, "bo", "--password-stdin"},
+                        QByteArray("new\n")}}) {
+            QCOMPARE(Admin(args, input).exitCode, 1);
+            QCOMPARE(Snapshot(dir_), before);
+        }
+    }
+
+    void setPermissionsCreatesThenUpdatesOneRow() {
+        Init();
+        QCOMPARE(Admin({"set-permissions", "--dir", dir_, "b1", "人事档案=True", "工资管理=false"})
+                     .exitCode,
+                 0);
+        QCOMPARE(Admin({"set-permissions", "--dir", dir_, "B1", "工资管理=空", "人员管理=FALSE"})
+                     .exitCode,
+                 0);
+        const auto rows = Rows(dir_, PermissionTable());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(Col::PermissionNo), QString("b1"));
+        QCOMPARE(rows[0].value("人事档案"), QString("True"));
+        QCOMPARE(rows[0].value("工资管理"), QString()); // no value, not "False"
+        QCOMPARE(rows[0].value("人员管理"), QString("False"));
+        QCOMPARE(rows[0].value("报表打印"), QString()); // never set
+    }
+
+    void demoCreatesRowsWithWorkingPasswords_data() {
+        QTest::addColumn<bool>("initFirst");
+        QTest::newRow("no tables") << false;
+        QTest::newRow("empty tables") << true;
+    }
+    void demoCreatesRowsWithWorkingPasswords() {
+        QFETCH(bool, initFirst);
+        if (initFirst)
+            Init();
+        const Run run = Admin({"demo", dir_});
+        QCOMPARE(run.exitCode, 0);
+
+        const auto identities = Rows(dir_, IdentityTable());
+        const auto permissions = Rows(dir_, PermissionTable());
+        const auto operators = Rows(dir_, PersonnelTable());
+        QCOMPARE(identities.size(), 3);
+        QCOMPARE(permissions.size(), 3);
+        QCOMPARE(operators.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString number = identities[i].value("编号");
+            QCOMPARE(permissions[i].value(Col::PermissionNo), number);
+            QCOMPARE(operators[i].value(Col::LevelNo), number);
+            QCOMPARE(operators[i].value(Col::LevelName), identities[i].value("名称"));
+            // The password is printed once, on the operator's line.
+            const QString jobNo = operators[i].value(Col::JobNo);
+            QRegularExpression line("^\\s*" + QRegularExpression::escape(jobNo) + "\\s+(\\S+)",
+                                    QRegularExpression::MultilineOption);
+            const auto match = line.match(run.out);
+            QVERIFY2(match.hasMatch(), qPrintable(run.out));
+            QVERIFY(match.captured(1).size() >= 10);
+            QVERIFY(VerifyPassword(operators[i].value(Col::Password), match.captured(1)));
+        }
+        for (const ColumnDef &flag : PermissionTable().columns.mid(1))
+            QCOMPARE(permissions[0].value(flag.name), QString("True"));
+        QVERIFY(permissions[2].values().contains("False"));
+
+        // A second run finds rows and changes nothing.
+        const auto before = Snapshot(dir_);
+        QCOMPARE(Admin({"demo", dir_}).exitCode, 1);
+        QCOMPARE(Snapshot(dir_), before);
+    }
+
+    void demoRefusesTablesWithRows() {
+        Init();
+        QCOMPARE(Admin({"add-identity", "--dir", dir_, "X9", "来宾"}).exitCode, 0);
+        const auto before = Snapshot(dir_);
+        const Run run = Admin({"demo", dir_});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("身份.db"), qPrintable(run.err));
+        QCOMPARE(Snapshot(dir_), before);
+    }
+
+    void readOnlyTableRefused() {
+        if (geteuid() == 0)
+            QSKIP("root writes read-only files");
+        Init();
+        QFile::setPermissions(dir_ + "/人员.db", QFile::ReadOwner | QFile::ReadGroup);
+        const auto before = Snapshot(dir_);
+        const Run run = Admin(Operator("bob") << "--dir" << dir_ << "--no-password");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("人员.db"), qPrintable(run.err));
+        QCOMPARE(Snapshot(dir_), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdmin)
+#include "test_admin.moc"

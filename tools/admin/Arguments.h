@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace admin {
+
+// The options a command accepts.
+enum Option : unsigned {
+    OptDir = 0x1,           // --dir DIR, --dir=DIR
+    OptPasswordStdin = 0x2, // --password-stdin
+    OptNoPassword = 0x4,    // --no-password
+};
+
+struct Arguments {
+    QStringList positional;
+    std::optional<QString> dir;
+    bool passwordStdin = false;
+    bool noPassword = false;
+    bool help = false;
+};
+
+// Splits a command's arguments into options and positional ones; "--" ends the options.
+// Throws UsageError for an option the command does not take, and for any attempt to give
+// a password on the command line.
+Arguments ParseArguments(const QStringList &args, unsigned allowed);
+
+// Decodes argv as UTF-8; throws UsageError for bytes that are not UTF-8.
+QStringList DecodeArguments(int argc, char **argv);
+
+} // namespace admin

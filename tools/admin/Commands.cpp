@@ -1,0 +1,74 @@
+#include "Commands.h"
+
+#include "Errors.h"
+#include "Rows.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace admin {
+
+const QVector<Command> &Commands() {
+    static const QVector<Command> commands = {
+        {QStringLiteral("init"), QStringLiteral("[DIR]"),
+         QStringLiteral("在 DIR 建三张空表 人员.db、身份.db、权限.db；已有任何一张就拒绝"), OptDir,
+         0, 1, RunInit},
+        {QStringLiteral("add-operator"),
+         QStringLiteral(
+             "[--dir DIR] 工号 姓名 密级编号 密级名称 [--password-stdin | --no-password]"),
+         QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝"),
+         OptDir | OptPasswordStdin | OptNoPassword, 4, 4, RunAddOperator},
+        {QStringLiteral("passwd"),
+         QStringLiteral("[--dir DIR] 工号 [--password-stdin | --no-password]"),
+         QStringLiteral("修改操作员的口令"), OptDir | OptPasswordStdin | OptNoPassword, 1, 1,
+         RunPasswd},
+        {QStringLiteral("add-identity"), QStringLiteral("[--dir DIR] 编号 名称"),
+         QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"), OptDir, 2, 2, RunAddIdentity},
+        {QStringLiteral("set-permissions"), QStringLiteral("[--dir DIR] 权限编号 列=值 ..."),
+         QStringLiteral("设置身份的权限标志，没有权限行就新建；列是 人事档案 报表打印 工资管理 "
+                        "系统维护 信息查询 人员管理，值是 True、False 或 空"),
+         OptDir, 2, 7, RunSetPermissions},
+        {QStringLiteral("list"), QStringLiteral("[--dir DIR]"),
+         QStringLiteral("列出操作员（不显示口令）、身份和权限行"), OptDir, 0, 0, RunList},
+        {QStringLiteral("demo"), QStringLiteral("[DIR]"),
+         QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
+                        "表里已有数据就拒绝"),
+         OptDir, 0, 1, RunDemo},
+    };
+    return commands;
+}
+
+const Command *FindCommand(const QString &name) {
+    for (const Command &command : Commands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+QString TargetDirectory(const Arguments &args, bool positionalDirectory) {
+    QString directory;
+    if (positionalDirectory && !args.positional.isEmpty()) {
+        if (args.dir)
+            throw UsageError(QStringLiteral("目录只能给一次：DIR 或 --dir"));
+        directory = args.positional.first();
+    } else if (args.dir) {
+        directory = *args.dir;
+    } else {
+        directory = QCoreApplication::applicationDirPath();
+    }
+    return CheckedDirectory(directory);
+}
+
+void Say(const QString &text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Warn(const QString &text) {
+    std::fputs(("renshi-admin: " + text).toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+} // namespace admin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Arguments.h"
+
+#include <QString>
+#include <QVector>
+
+namespace admin {
+
+struct Command {
+    QString name;
+    QString synopsis; // the arguments after the name, for the usage text
+    QString summary;
+    unsigned options; // Option flags
+    int minPositional;
+    int maxPositional;
+    void (*run)(const Arguments &);
+};
+
+const QVector<Command> &Commands();
+const Command *FindCommand(const QString &name);
+
+void RunInit(const Arguments &args);
+void RunAddOperator(const Arguments &args);
+void RunPasswd(const Arguments &args);
+void RunAddIdentity(const Arguments &args);
+void RunSetPermissions(const Arguments &args);
+void RunList(const Arguments &args);
+void RunDemo(const Arguments &args);
+
+// The data directory the command works on: --dir, or the optional first positional
+// argument where the command takes one, else the tool's own directory, which is the
+// directory of the renshi program beside it. Checked to exist; ends in a separator.
+QString TargetDirectory(const Arguments &args, bool positionalDirectory);
+
+// Prints to standard output / standard error as UTF-8.
+void Say(const QString &text);
+void Warn(const QString &text);
+
+} // namespace admin

@@ -1,0 +1,146 @@
+#include "Commands.h"
+#include "Errors.h"
+#include "Exceptions.h"
+#include "Password.h"
+#include "Rows.h"
+#include "Secret.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sodium.h>
+
+namespace admin {
+
+namespace {
+
+struct DemoIdentity {
+    QString number;
+    QString name;
+    QVector<bool> flags; // 人事档案 报表打印 工资管理 系统维护 信息查询 人员管理
+    QString jobNo;
+    QString operatorName;
+};
+
+const QVector<DemoIdentity> &DemoIdentities() {
+    static const QVector<DemoIdentity> identities = {
+        {QStringLiteral("A1"),
+         QStringLiteral("系统管理员"),
+         {true, true, true, true, true, true},
+         QStringLiteral("admin"),
+         QStringLiteral("李明")},
+        {QStringLiteral("B1"),
+         QStringLiteral("人事专员"),
+         {true, true, false, false, true, true},
+         QStringLiteral("hr01"),
+         QStringLiteral("王芳")},
+        {QStringLiteral("C1"),
+         QStringLiteral("普通职员"),
+         {false, false, false, false, true, false},
+         QStringLiteral("emp01"),
+         QStringLiteral("张伟")},
+    };
+    return identities;
+}
+
+// Letters and digits that cannot be mistaken for one another (no 0/O, 1/l/I, 2/Z, 5/S).
+QString RandomPassword() {
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzACDEFGHJKLMNPQRTUVWXY346789";
+    constexpr uint32_t size = sizeof(alphabet) - 1;
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password += QLatin1Char(alphabet[randombytes_uniform(size)]);
+    return password;
+}
+
+void RefuseIfHoldsRows(const QString &directory, const TableDef &def) {
+    TTable table(def.stem);
+    table.SetDatabaseName(directory);
+    table.SetTableName(def.FileName());
+    table.SetReadOnly(true);
+    try {
+        table.Open();
+    } catch (const Exception &e) {
+        throw ToolError(
+            QStringLiteral("无法打开 %1：%2").arg(directory + def.FileName(), e.Message()));
+    }
+    if (table.RecordCount() > 0)
+        throw ToolError(QStringLiteral("%1 里已有数据；demo 只在空表上建演示数据，"
+                                       "什么也没有改")
+                            .arg(directory + def.FileName()));
+}
+
+} // namespace
+
+void RunDemo(const Arguments &args) {
+    const QString directory = TargetDirectory(args, true);
+
+    // Check every existing table before anything is created or written.
+    QVector<TableDef> missing;
+    for (const TableDef &def : AllTables()) {
+        if (QFileInfo::exists(directory + def.FileName()))
+            RefuseIfHoldsRows(directory, def);
+        else
+            missing << def;
+    }
+    QStringList created;
+    try {
+        for (const TableDef &def : missing) {
+            CreateTableFile(directory, def);
+            created << directory + def.FileName();
+        }
+    } catch (const Exception &e) {
+        for (const QString &file : created)
+            QFile::remove(file);
+        throw ToolError(QStringLiteral("无法在 %1 建表：%2").arg(directory, e.Message()));
+    }
+
+    auto identities = OpenForWriting(directory, IdentityTable());
+    auto permissions = OpenForWriting(directory, PermissionTable());
+    auto personnel = OpenForWriting(directory, PersonnelTable());
+    const auto &permissionColumns = PermissionTable().columns;
+
+    QVector<RowValues> identityRows, permissionRows, operatorRows;
+    QStringList passwords;
+    for (const DemoIdentity &identity : DemoIdentities()) {
+        identityRows.append(
+            {{QStringLiteral("编号"), identity.number}, {QStringLiteral("名称"), identity.name}});
+        RowValues permission = {{Col::PermissionNo, identity.number}};
+        for (qsizetype i = 0; i < identity.flags.size(); ++i)
+            permission.append({permissionColumns[i + 1].name, identity.flags[i]});
+        permissionRows << permission;
+        QString password = RandomPassword();
+        operatorRows.append({{Col::JobNo, identity.jobNo},
+                             {Col::Password, HashPassword(password)},
+                             {Col::Name, identity.operatorName},
+                             {Col::LevelNo, identity.number},
+                             {Col::LevelName, identity.name}});
+        passwords << password;
+    }
+    // A hand-made table with narrower columns is refused before any row is written.
+    for (const RowValues &row : identityRows)
+        CheckRow(*identities, row);
+    for (const RowValues &row : permissionRows)
+        CheckRow(*permissions, row);
+    for (const RowValues &row : operatorRows)
+        CheckRow(*personnel, row);
+
+    for (const RowValues &row : identityRows)
+        AppendRow(*identities, row);
+    for (const RowValues &row : permissionRows)
+        AppendRow(*permissions, row);
+    for (const RowValues &row : operatorRows)
+        AppendRow(*personnel, row);
+
+    Say(QStringLiteral("已在 %1 建好演示数据。口令只显示这一次：").arg(directory));
+    // 工号 and 口令 take four columns on a terminal.
+    Say(QStringLiteral("  工号    口令          身份"));
+    for (qsizetype i = 0; i < passwords.size(); ++i) {
+        const DemoIdentity &identity = DemoIdentities()[i];
+        Say(QStringLiteral("  %1  %2  %3（%4）")
+                .arg(identity.jobNo.leftJustified(6), passwords[i].leftJustified(12), identity.name,
+                     identity.number));
+        WipeString(passwords[i]);
+    }
+}
+
+} // namespace admin

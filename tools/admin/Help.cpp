@@ -1,0 +1,39 @@
+#include "Help.h"
+
+#include "Commands.h"
+
+namespace admin {
+
+QString GeneralHelp() {
+    QString text = QStringLiteral(
+        "用法：renshi-admin 命令 [参数]\n"
+        "\n"
+        "管理 renshi 的三张表 人员.db、身份.db、权限.db。不给目录时用本程序所在的目录，\n"
+        "也就是旁边 renshi 程序的数据目录。\n"
+        "\n"
+        "命令：\n");
+    for (const Command &command : Commands()) {
+        text += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(command.name, command.synopsis, command.summary);
+    }
+    text += QStringLiteral(
+        "\n"
+        "口令不能写在命令行上：默认在终端输入两次（不回显）；--password-stdin 从标准输入\n"
+        "读一行（去掉行尾的换行，其余原样保留）；--no-password 让账号没有口令。\n"
+        "表里存的是口令的 Argon2id 散列值，不是口令本身。\n"
+        "文字的长度按 GB18030 字节算（一个汉字 2 字节），超过列宽的值会被拒绝。\n"
+        "\n"
+        "退出码：0 成功，1 失败或被拒绝，2 用法错误。\n"
+        "renshi-admin 命令 --help 显示该命令的用法。");
+    return text;
+}
+
+QString CommandHelp(const QString &name) {
+    const Command *command = FindCommand(name);
+    if (!command)
+        return GeneralHelp();
+    return QStringLiteral("用法：renshi-admin %1 %2\n%3")
+        .arg(command->name, command->synopsis, command->summary);
+}
+
+} // namespace admin

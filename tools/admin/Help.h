@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace admin {
+
+QString GeneralHelp();
+QString CommandHelp(const QString &command);
+
+} // namespace admin

@@ -1,0 +1,129 @@
+#include "Rows.h"
+
+#include "Errors.h"
+#include "Exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+namespace admin {
+
+namespace {
+
+bool HasControlCharacter(const QString &text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+void WriteRow(TTable &table, const RowValues &values) {
+    for (const ColumnValue &cv : values) {
+        TField &field = table.FieldByName(cv.column);
+        if (field.DataType() == TFieldType::ftBoolean) {
+            if (cv.value.isNull())
+                field.Clear();
+            else
+                field.SetAsBoolean(cv.value.toBool());
+        } else {
+            field.SetAsString(cv.value.toString());
+        }
+    }
+    table.Post();
+}
+
+} // namespace
+
+int Gb18030Length(const QString &text) {
+    QStringEncoder encoder("GB18030");
+    return int(QByteArray(encoder.encode(text)).size());
+}
+
+QString CheckedDirectory(const QString &directory) {
+    QFileInfo info(directory);
+    if (!info.exists())
+        throw ToolError(QStringLiteral("目录 %1 不存在").arg(directory));
+    if (!info.isDir())
+        throw ToolError(QStringLiteral("%1 不是目录").arg(directory));
+    QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef &def) {
+    const QString file = directory + def.FileName();
+    if (!QFileInfo::exists(file))
+        throw ToolError(QStringLiteral("%1 不存在；请先运行 renshi-admin init").arg(file));
+    auto table = std::make_unique<TTable>(def.stem);
+    table->SetDatabaseName(directory);
+    table->SetTableName(def.FileName());
+    try {
+        table->Open();
+    } catch (const Exception &e) {
+        throw ToolError(QStringLiteral("无法打开 %1：%2").arg(file, e.Message()));
+    }
+    if (!table->CanModify())
+        throw ToolError(QStringLiteral("%1 是只读的，无法写入").arg(file));
+    return table;
+}
+
+void CheckRow(TTable &table, const RowValues &values) {
+    for (const ColumnValue &cv : values) {
+        TField *field = table.FindField(cv.column);
+        if (!field)
+            throw ToolError(QStringLiteral("表 %1 没有列“%2”").arg(table.Name(), cv.column));
+        if (field->DataType() == TFieldType::ftBoolean) {
+            if (!cv.value.isNull() && cv.value.typeId() != QMetaType::Bool)
+                throw ToolError(QStringLiteral("列“%1”只收 True、False 或空").arg(cv.column));
+            continue;
+        }
+        const QString text = cv.value.toString();
+        if (HasControlCharacter(text))
+            throw ToolError(
+                QStringLiteral("“%1”的值含有控制字符（换行、制表符等）").arg(cv.column));
+        const int length = Gb18030Length(text);
+        if (field->Size() > 0 && length > field->Size()) {
+            // The password column holds a hash: never echo it.
+            const QString shown = cv.column == Col::Password ? QStringLiteral("口令的散列值")
+                                  : text.size() > 40 ? QStringLiteral("“%1…”").arg(text.left(40))
+                                                     : QStringLiteral("“%1”").arg(text);
+            throw ToolError(QStringLiteral("“%1”最长 %2 字节（GB18030，一个汉字 2 字节），"
+                                           "%3有 %4 字节")
+                                .arg(cv.column)
+                                .arg(field->Size())
+                                .arg(shown)
+                                .arg(length));
+        }
+    }
+}
+
+void AppendRow(TTable &table, const RowValues &values) {
+    CheckRow(table, values);
+    table.Append();
+    try {
+        WriteRow(table, values);
+    } catch (...) {
+        table.Cancel();
+        throw;
+    }
+}
+
+void UpdateCurrentRow(TTable &table, const RowValues &values) {
+    CheckRow(table, values);
+    table.Edit();
+    try {
+        WriteRow(table, values);
+    } catch (...) {
+        table.Cancel();
+        throw;
+    }
+}
+
+bool HasRow(TTable &table, const QString &column, const QString &value) {
+    return table.Locate(column, value, loCaseInsensitive);
+}
+
+} // namespace admin

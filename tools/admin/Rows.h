@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Schema.h"
+#include "Table.h"
+
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace admin {
+
+// A column and the value to store in it: text for a text column; for a flag, a bool or
+// a null QVariant for no value.
+struct ColumnValue {
+    QString column;
+    QVariant value;
+};
+using RowValues = QVector<ColumnValue>;
+
+// The directory as given, checked to exist, with a trailing separator.
+QString CheckedDirectory(const QString &directory);
+
+// Opens `def`'s file in `directory` for writing; a missing, broken or read-only file is a
+// ToolError naming the file.
+std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef &def);
+
+// Refuses (ToolError) values that the columns would not keep whole: text longer than the
+// column's width in GB18030 bytes, control characters, a text for a flag column or a
+// missing column. Writes nothing.
+void CheckRow(TTable &table, const RowValues &values);
+
+// Checks, then stores a new row after the last one.
+void AppendRow(TTable &table, const RowValues &values);
+
+// Checks, then stores the values into the current row.
+void UpdateCurrentRow(TTable &table, const RowValues &values);
+
+// True when a row's `column` equals `value`, letter case ignored.
+bool HasRow(TTable &table, const QString &column, const QString &value);
+
+// Length of `text` in GB18030 bytes, the measure of a column's width.
+int Gb18030Length(const QString &text);
+
+} // namespace admin

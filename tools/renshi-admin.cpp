@@ -1,0 +1,67 @@
+// renshi-admin: creates the three tables beside the program, adds operators and
+// identities, sets passwords and permission flags, and builds a demo data set.
+
+#include "Exceptions.h"
+#include "admin/Arguments.h"
+#include "admin/Commands.h"
+#include "admin/Errors.h"
+#include "admin/Help.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <sodium.h>
+
+using namespace admin;
+
+namespace {
+
+int Run(int argc, char **argv) {
+    const QStringList args = DecodeArguments(argc, argv);
+    if (args.isEmpty())
+        throw UsageError(QStringLiteral("缺少命令"));
+    const QString &name = args.first();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
+        name == QLatin1String("help")) {
+        Say(args.size() > 1 ? CommandHelp(args[1]) : GeneralHelp());
+        return ExitOk;
+    }
+    const Command *command = FindCommand(name);
+    if (!command)
+        throw UsageError(QStringLiteral("没有命令 %1").arg(name));
+
+    const Arguments parsed = ParseArguments(args.mid(1), command->options);
+    if (parsed.help) {
+        Say(CommandHelp(command->name));
+        return ExitOk;
+    }
+    const auto count = parsed.positional.size();
+    if (count < command->minPositional || count > command->maxPositional)
+        throw UsageError(QStringLiteral("参数个数不对\n用法：renshi-admin %1 %2")
+                             .arg(command->name, command->synopsis));
+    if (sodium_init() < 0)
+        throw ToolError(QStringLiteral("libsodium 初始化失败"));
+    command->run(parsed);
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        return Run(argc, argv);
+    } catch (const UsageError &e) {
+        Warn(e.Message());
+        Warn(QStringLiteral("用 renshi-admin --help 查看用法"));
+        return ExitUsage;
+    } catch (const ToolError &e) {
+        Warn(e.Message());
+        return ExitFailure;
+    } catch (const Exception &e) {
+        Warn(e.Message());
+        return ExitFailure;
+    } catch (const std::exception &e) {
+        Warn(QString::fromUtf8(e.what()));
+        return ExitFailure;
+    }
+}
