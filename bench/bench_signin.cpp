@@ -63,7 +63,9 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
 
     const int samples = 15;
-    Report("password_check", MedianMs(samples, [] {}, [&] { VerifyPassword(stored, kPassword); }),
+    Report("password_check",
+           MedianMs(
+               samples, [] {}, [&] { VerifyPassword(stored, kPassword); }),
            "ms");
     Report("signin_enter_to_main_active",
            MedianMs(
@@ -83,6 +85,8 @@ int main(int argc, char **argv) {
                }),
            "ms");
     Report("main_activation_step",
-           MedianMs(101, [] {}, [] { Form2->FormActivate(Form2); }), "ms");
+           MedianMs(
+               101, [] {}, [] { Form2->FormActivate(Form2); }),
+           "ms");
     return 0;
 }

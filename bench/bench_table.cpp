@@ -34,7 +34,8 @@ void BM_Locate(benchmark::State &state) {
     int i = 0;
     for (auto _ : state) {
         // Spread the lookups over the table, in lower case to exercise NOCASE.
-        const QString jobNo = QStringLiteral("e%1").arg((i++ * 7919) % rows, 7, 10, QLatin1Char('0'));
+        const QString jobNo =
+            QStringLiteral("e%1").arg((i++ * 7919) % rows, 7, 10, QLatin1Char('0'));
         benchmark::DoNotOptimize(table.Locate(Col::JobNo, jobNo, loCaseInsensitive));
     }
 }

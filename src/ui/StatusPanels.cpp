@@ -12,6 +12,18 @@ TStatusBar::TStatusBar(const QVector<Panel> &panels, int height, QWidget *parent
     : QStatusBar(parent), panels_(panels) {
     setFixedHeight(height);
     setSizeGripEnabled(false);
+    for (const Panel &panel : panels_) {
+        auto *reader = new QWidget(this);
+        reader->setAttribute(Qt::WA_TransparentForMouseEvents);
+        reader->setAccessibleName(panel.text);
+        readers_.append(reader);
+    }
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *event) {
+    QStatusBar::resizeEvent(event);
+    for (int i = 0; i < readers_.size(); ++i)
+        readers_[i]->setGeometry(PanelRect(i));
 }
 
 void TStatusBar::SetPanelText(int index, const QString &text) {
@@ -19,6 +31,7 @@ void TStatusBar::SetPanelText(int index, const QString &text) {
     if (panel.text == text)
         return;
     panel.text = text;
+    readers_[index]->setAccessibleName(text);
     update(PanelRect(index));
 }
 

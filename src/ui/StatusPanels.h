@@ -5,7 +5,9 @@
 
 // A status bar showing text panels side by side, each of a fixed width and text
 // alignment; the last one takes the rest of the bar's width. It paints the panels itself,
-// so that a text uses the whole height of the bar and is cut at its panel's edge.
+// so that a text uses the whole height of the bar and is cut at its panel's edge. Each
+// panel has an empty child widget over it that carries its text as accessible name, so
+// that screen readers (and the end-to-end tests) can read the panels.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -25,7 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QVector<Panel> panels_;
+    QVector<QWidget *> readers_; // one per panel, for the accessibility tree
 };

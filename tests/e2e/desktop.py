@@ -6,6 +6,7 @@ focus as it would for a person; what the windows show is read back through the
 accessibility tree (AT-SPI), the way assistive technology reads it.
 """
 
+import atexit
 import os
 import shutil
 import signal
@@ -30,17 +31,47 @@ def wait_for(predicate, timeout=10.0, what="condition"):
 
 
 class Desktop:
-    """Everything a test needs; use as a context manager. Expects to run inside
-    dbus-run-session (run_e2e.sh arranges that)."""
+    """Everything a test needs. The display and the accessibility bus are started once
+    per process (the accessibility bindings keep their first bus connection); each test
+    gets a fresh data directory and its own copy of the program through fresh().
+    Expects to run inside dbus-run-session (run_e2e.sh arranges that)."""
+
+    _shared = None
+
+    @classmethod
+    def shared(cls):
+        if cls._shared is None:
+            cls._shared = cls(os.environ["RENSHI_BUILD_DIR"])._start_display()
+            atexit.register(cls._shared._stop_display)
+        return cls._shared
+
+    @classmethod
+    def fresh(cls, test):
+        """The shared desktop with a new data directory, its program stopped when `test`
+        ends."""
+        desktop = cls.shared()
+        desktop.data_dir = tempfile.mkdtemp(prefix="renshi-e2e-")
+        test.addCleanup(desktop._end_test)
+        return desktop
 
     def __init__(self, build_dir):
         self.build_dir = os.path.abspath(build_dir)
         self.processes = []
-        self.data_dir = tempfile.mkdtemp(prefix="renshi-e2e-")
+        self.data_dir = None
         self.program = None
 
+    def _end_test(self):
+        if self.program is not None and self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+        self.program = None
+        shutil.rmtree(self.data_dir, ignore_errors=True)
+
     # --- the display ---------------------------------------------------------------
-    def __enter__(self):
+    def _start_display(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
@@ -59,12 +90,16 @@ class Desktop:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ["QT_ACCESSIBILITY"] = "1"
         os.environ.setdefault("LANG", "C.UTF-8")
-        self._start(["openbox"])
+        self._start(["openbox", "--sm-disable"])
+        # The window manager is ready once it has claimed the root window.
+        wait_for(lambda: b"window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
+            10, "the window manager")
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
-        time.sleep(0.5)  # the window manager takes over the screen
+        time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self
 
-    def __exit__(self, *exc):
+    def _stop_display(self):
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -72,8 +107,6 @@ class Desktop:
                     process.wait(timeout=5)
                 except subprocess.TimeoutExpired:
                     process.kill()
-        shutil.rmtree(self.data_dir, ignore_errors=True)
-        return False
 
     def _start(self, argv, **kwargs):
         process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
@@ -108,7 +141,8 @@ class Desktop:
         """Runs a copy of the program placed in the data directory, as a user would."""
         copy = os.path.join(self.data_dir, "renshi")
         shutil.copy2(os.path.join(self.build_dir, "renshi"), copy)
-        self.program = self._start([copy], cwd="/")
+        self.program = subprocess.Popen([copy], cwd="/", stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
         self.wait_active("Form1")
         return self.program
 
@@ -152,7 +186,7 @@ class Desktop:
     def application(self):
         def find():
             for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "renshi":
+                if app is not None and app.get_process_id() == self.program.pid:
                     return app
             return None
         return wait_for(find, 10, "the program on the accessibility bus")
@@ -200,7 +234,8 @@ class Desktop:
     def status_texts(self, title="Form2"):
         bars = self.descendants(self.window(title), pyatspi.ROLE_STATUS_BAR)
         assert bars, "no status bar"
-        return [label.name for label in self.descendants(bars[0], pyatspi.ROLE_LABEL)]
+        bar = bars[0]
+        return [bar.getChildAtIndex(i).name for i in range(bar.childCount)]
 
     def message_box_text(self):
         """The text of the message box in front, or None."""

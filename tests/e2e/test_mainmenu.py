@@ -1,7 +1,6 @@
 """The main window on a real desktop: the function groups follow the operator's
 permission row, the status bar names the operator, "退出本系统" signs out."""
 
-import os
 import unittest
 
 from desktop import Desktop, wait_for
@@ -11,8 +10,7 @@ ALL_GROUPS = ["人事档案登记", "人员管理", "工资管理", "信息查�
 
 class MainMenu(unittest.TestCase):
     def setUp(self):
-        self.desktop = Desktop(os.environ["RENSHI_BUILD_DIR"]).__enter__()
-        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.desktop = Desktop.fresh(self)
         d = self.desktop
         d.init_tables()
         d.add_operator("emp01", "王五", "C1", "普通职员", "pw-emp")

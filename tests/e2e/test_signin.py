@@ -1,7 +1,6 @@
 """Sign-in on a real desktop: the login window comes up active, a wrong password is
 answered in a message box, the right one opens the main window."""
 
-import os
 import unittest
 
 from desktop import Desktop, wait_for
@@ -9,8 +8,7 @@ from desktop import Desktop, wait_for
 
 class SignIn(unittest.TestCase):
     def setUp(self):
-        self.desktop = Desktop(os.environ["RENSHI_BUILD_DIR"]).__enter__()
-        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.desktop = Desktop.fresh(self)
         d = self.desktop
         d.init_tables()
         d.add_operator("hr01", "李四", "B1", "人事专员", "Secret-1")
