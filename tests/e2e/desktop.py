@@ -175,9 +175,17 @@ class Desktop:
         time.sleep(0.05)
         self._xdotool("click", "1")
 
-    def click_accessible(self, accessible):
-        extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        self.click(extents.x + extents.width / 2, extents.y + extents.height / 2)
+    def click_accessible(self, accessible, within=None):
+        """Clicks the middle of what shows of `accessible`: of the part inside `within`
+        (a scrolled view whose cells reach past its edge), when given."""
+        box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        left, top, right, bottom = box.x, box.y, box.x + box.width, box.y + box.height
+        if within is not None:
+            outer = within.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            left, top = max(left, outer.x), max(top, outer.y)
+            right = min(right, outer.x + outer.width - 20)  # not on the scroll bar
+            bottom = min(bottom, outer.y + outer.height - 20)
+        self.click((left + right) / 2, (top + bottom) / 2)
 
     def close_active_window(self):
         self.key("alt+F4")
