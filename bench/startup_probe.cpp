@@ -51,6 +51,12 @@ Window ActiveWindow(Display *display) {
     return window;
 }
 
+// The active window can go away between reading its id and its title (the previous run's
+// window closing): such errors only mean "not the window we wait for".
+int IgnoreXError(Display *, XErrorEvent *) {
+    return 0;
+}
+
 long PeakKib(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -73,6 +79,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "startup_probe: no X display\n");
         return 1;
     }
+    XSetErrorHandler(IgnoreXError);
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     XSync(display, False);
 

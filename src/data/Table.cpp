@@ -295,7 +295,13 @@ void TTable::StorePending() {
     // On failure the engine's message goes up; the pending row and the state stay.
     if (d_->state == TDataSetState::dsInsert) {
         const qint64 rowid = d_->store.Insert(d_->pending);
-        const auto stored = d_->store.Read(rowid);
+        // The row is stored now: failing to read it back must not leave it pending, or the
+        // next Post would store it a second time.
+        std::optional<TableStore::Values> stored;
+        try {
+            stored = d_->store.Read(rowid);
+        } catch (const EDatabaseError &) {
+        }
         d_->SetCurrent(TableStore::Row{rowid, stored ? *stored : d_->pending});
     } else {
         d_->store.Update(d_->currentRowid, d_->pending, d_->original);

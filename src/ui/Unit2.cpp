@@ -85,16 +85,24 @@ QAction *TForm2::GroupTitle(int order) const {
 void TForm2::FormActivate(QObject *) {
     StatusBar1->SetPanelText(1, QStringLiteral("用户姓名：") + Form1->UserName);
     StatusBar1->SetPanelText(2, QStringLiteral("用户身份：") + Form1->UserLevelName);
-    Table1->Close();
-    Table1->SetDatabaseName(DataDirectory());
-    Table1->SetTableName(QStringLiteral("权限"));
-    Table1->Open();
-    // Without a row for the operator's identity no function group is shown: the row that
-    // happens to be current belongs to another identity.
-    const bool found = Table1->Locate(Col::PermissionNo, Form1->UserLevelNo, loCaseInsensitive);
-    for (int order = 1; order <= kGroupCount; ++order) {
-        const QString flag = Table1->Fields(order).AsString(); // a narrow table fails here
-        GroupTitle(order)->setVisible(found && flag != kFalse);
+    try {
+        Table1->Close();
+        Table1->SetDatabaseName(DataDirectory());
+        Table1->SetTableName(QStringLiteral("权限"));
+        Table1->Open();
+        // Without a row for the operator's identity no function group is shown: the row
+        // that happens to be current belongs to another identity.
+        const bool found = Table1->Locate(Col::PermissionNo, Form1->UserLevelNo, loCaseInsensitive);
+        for (int order = 1; order <= kGroupCount; ++order) {
+            const QString flag = Table1->Fields(order).AsString(); // a narrow table fails here
+            GroupTitle(order)->setVisible(found && flag != kFalse);
+        }
+    } catch (...) {
+        // The permission row could not be read: the groups left from the previous
+        // operator must not stay open to this one, so none is shown.
+        for (int order = 1; order <= kGroupCount; ++order)
+            GroupTitle(order)->setVisible(false);
+        throw;
     }
 }
 

@@ -285,29 +285,23 @@ private slots:
         QTest::addColumn<QString>("table"); // the permission table's layout; empty: no file
         QTest::addColumn<bool>("withRow");  // a row for the operator's identity
         QTest::addColumn<QString>("error");
-        QTest::addColumn<QStringList>("titles"); // groups set before the failure, or kept
-        // Before the step "报表打印" and "系统维护" are hidden, the rest shown.
-        const QStringList before = TitlesWithout({"报表打印", "系统维护"});
         const QString sixColumns = "CREATE TABLE 权限 (权限编号 VARCHAR(10), a BOOLEAN, "
                                    "b BOOLEAN, c BOOLEAN, d BOOLEAN, e BOOLEAN)";
-        QTest::newRow("missing table") << "" << false << "" << before;
+        QTest::newRow("missing table") << "" << false << "";
         QTest::newRow("no column 权限编号")
             << "CREATE TABLE 权限 (编号 VARCHAR(10), a BOOLEAN, b BOOLEAN, c BOOLEAN, d BOOLEAN, "
                "e BOOLEAN, f BOOLEAN)"
-            << true << "Table1: 未发现字段 '权限编号'" << before;
-        // Five flags: groups 1 to 5 are set from them, the sixth keeps what it had.
-        QTest::newRow("fewer than seven columns")
-            << sixColumns << true << "列表索引越界 (6)"
-            << TitlesWithout({"人事档案登记", "工资管理", "信息查询"});
+            << true << "Table1: 未发现字段 '权限编号'";
+        // Five flags can be read, the sixth cannot.
+        QTest::newRow("fewer than seven columns") << sixColumns << true << "列表索引越界 (6)";
         QTest::newRow("fewer than seven columns, no row")
-            << sixColumns << false << "列表索引越界 (6)" << QStringList{"人员管理", kHelp};
+            << sixColumns << false << "列表索引越界 (6)";
     }
 
     void failures() {
         QFETCH(QString, table);
         QFETCH(bool, withRow);
         QFETCH(QString, error);
-        QFETCH(QStringList, titles);
         shell->data->AddOperator("A01", "", "张三", "L1", "经理");
         if (table.isEmpty()) {
             shell->data->RemoveTable(PermissionTable());
@@ -342,7 +336,9 @@ private slots:
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form1->UserName, QStringLiteral("张三"));
         QCOMPARE(Panels(), (QStringList{"sys", "用户姓名：张三", "用户身份：经理", "user_"}));
-        QCOMPARE(VisibleMenuTitles(), titles);
+        // The groups of the previous operator (some hidden, the rest shown) are not left
+        // open to this one: without a readable permission row only "帮助" remains.
+        QCOMPARE(VisibleMenuTitles(), QStringList{kHelp});
 
         // The next step starts again from the beginning.
         shell->boxes.Clear();
