@@ -27,7 +27,7 @@ for entry in json.load(open(os.path.join(work, "table.json")))["benchmarks"]:
         factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[unit]
         table[(name, int(rows))] = entry["real_time"] * factor  # ms
 
-startup = {"bare": [], "renshi": []}
+startup = {"bare": [], "bare-cjk": [], "renshi": []}
 for line in open(os.path.join(work, "startup.txt")):
     program, *fields = line.split()
     values = dict(field.split("=") for field in fields)
@@ -45,6 +45,7 @@ def median(program, index):
 
 bare_ms, renshi_ms = median("bare", 0), median("renshi", 0)
 bare_kib, renshi_kib = median("bare", 1), median("renshi", 1)
+cjk_ms, cjk_kib = median("bare-cjk", 0), median("bare-cjk", 1)
 signin_overhead = gui["signin_enter_to_main_active"] - gui["password_check"]
 
 
@@ -53,9 +54,11 @@ def verdict(ok):
 
 
 rows = [
-    ("start to login window active", "%.0f ms (bare Qt window: %.0f ms) = %.2f×" % (renshi_ms, bare_ms, renshi_ms / bare_ms),
+    ("start to login window active", "%.0f ms (bare Qt window: %.0f ms) = %.2f×; bare window with Chinese text: %.0f ms = %.2f×" % (
+        renshi_ms, bare_ms, renshi_ms / bare_ms, cjk_ms, renshi_ms / cjk_ms),
      "≤ 1.5× bare", verdict(renshi_ms <= 1.5 * bare_ms)),
-    ("peak memory at the login window", "%.1f MiB (bare: %.1f MiB) = %.2f×" % (renshi_kib / 1024, bare_kib / 1024, renshi_kib / bare_kib),
+    ("peak memory at the login window", "%.1f MiB (bare: %.1f MiB) = %.2f×; bare window with Chinese text: %.1f MiB = %.2f×" % (
+        renshi_kib / 1024, bare_kib / 1024, renshi_kib / bare_kib, cjk_kib / 1024, renshi_kib / cjk_kib),
      "≤ 1.5× bare", verdict(renshi_kib <= 1.5 * bare_kib)),
 ]
 for count in (10_000, 100_000, 1_000_000):
@@ -85,7 +88,9 @@ print("Written by `scripts/bench` on %s, %s, %d cores; Release build." % (
     time.strftime("%Y-%m-%d"), cpu(), os.cpu_count()))
 print("Start-up is measured on Xvfb with openbox: from the program's start until the window")
 print("manager reports its window active (`bench/startup_probe`), alternating %d runs of each" % len(startup["bare"]))
-print("program; peak memory is the process's VmHWM at that moment. The sign-in, activation and")
+print("program; \"bare window with Chinese text\" is the same window with two labels in the")
+print("Simplified-Chinese faces the program uses (`bench/bare_cjk_window`), to show what loading")
+print("those faces costs on its own. Peak memory is the process's VmHWM at that moment. The sign-in, activation and")
 print("grid figures are measured in process on the offscreen platform; table figures are")
 print("Google Benchmark medians of 5 repetitions.")
 print()
