@@ -95,10 +95,6 @@ void StatementUse::BindInt(int parameter, qint64 value) {
     Check(sqlite3_bind_int64(statement_, parameter, value));
 }
 
-void StatementUse::BindNull(int parameter) {
-    Check(sqlite3_bind_null(statement_, parameter));
-}
-
 bool StatementUse::Step() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)

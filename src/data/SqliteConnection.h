@@ -51,7 +51,6 @@ public:
 
     void BindText(int parameter, const QString &text);
     void BindInt(int parameter, qint64 value);
-    void BindNull(int parameter);
     bool Step(); // true for a row, false when done; throws on failure
     sqlite3_stmt *Get() const { return statement_; }
 

@@ -72,7 +72,7 @@ void TableStore::Open(const QString &path, const QString &tableName, bool readOn
         QByteArrayList quoted;
         for (const ColumnInfo &column : std::as_const(columns_))
             quoted.append(QuotedIdentifier(column.name));
-        columnList_ = quoted.join(", ");
+        selectRows_ = "SELECT " + rowid_ + ", " + quoted.join(", ") + " FROM " + table_;
         if (rowid_.isEmpty())
             throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
         try {
@@ -91,6 +91,10 @@ void TableStore::Close() {
     connection_.Close();
     columns_.clear();
     tableName_.clear();
+    // Found anew for each file: a name left from the last one may be a column of this one.
+    table_.clear();
+    rowid_.clear();
+    selectRows_.clear();
     readOnly_ = false;
     Forget();
 }
@@ -138,27 +142,21 @@ std::optional<TableStore::Row> TableStore::FirstRowOf(const QByteArray &sql, con
 }
 
 std::optional<TableStore::Row> TableStore::First() {
-    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " ORDER BY " +
-                          rowid_ + " LIMIT 1",
-                      nullptr);
+    return FirstRowOf(selectRows_ + " ORDER BY " + rowid_ + " LIMIT 1", nullptr);
 }
 
 std::optional<TableStore::Row> TableStore::After(qint64 rowid) {
-    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " WHERE " +
-                          rowid_ + " > ?1 ORDER BY " + rowid_ + " LIMIT 1",
+    return FirstRowOf(selectRows_ + " WHERE " + rowid_ + " > ?1 ORDER BY " + rowid_ + " LIMIT 1",
                       &rowid);
 }
 
 std::optional<TableStore::Row> TableStore::Before(qint64 rowid) {
-    return FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ + " WHERE " +
-                          rowid_ + " < ?1 ORDER BY " + rowid_ + " DESC LIMIT 1",
-                      &rowid);
+    return FirstRowOf(
+        selectRows_ + " WHERE " + rowid_ + " < ?1 ORDER BY " + rowid_ + " DESC LIMIT 1", &rowid);
 }
 
 std::optional<TableStore::Values> TableStore::Read(qint64 rowid) {
-    const auto row = FirstRowOf("SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
-                                    " WHERE " + rowid_ + " = ?1",
-                                &rowid);
+    const auto row = FirstRowOf(selectRows_ + " WHERE " + rowid_ + " = ?1", &rowid);
     if (!row)
         return std::nullopt;
     return row->values;
@@ -185,8 +183,8 @@ std::optional<TableStore::Row> TableStore::Find(int column, const QString &text,
         condition = name + (ignoreCase ? " = ?1 COLLATE NOCASE" : " = ?1");
         parameter = text;
     }
-    StatementUse use(connection_, "SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
-                                      " WHERE " + condition + " ORDER BY " + rowid_ + " LIMIT 1");
+    StatementUse use(connection_,
+                     selectRows_ + " WHERE " + condition + " ORDER BY " + rowid_ + " LIMIT 1");
     if (!parameter.isNull())
         Bind(use.Get(), 1, parameter);
     if (!use.Step())
@@ -243,9 +241,8 @@ const TableStore::Values *TableStore::RowAt(int position) {
         const int first = block * kBlockRows;
         const int last = std::min(layout_.Count(), first + kBlockRows) - 1;
         QVector<Values> rows(last - first + 1, Values(columns_.size()));
-        StatementUse use(connection_, "SELECT " + rowid_ + ", " + columnList_ + " FROM " + table_ +
-                                          " WHERE " + rowid_ + " BETWEEN ?1 AND ?2 ORDER BY " +
-                                          rowid_);
+        StatementUse use(connection_, selectRows_ + " WHERE " + rowid_ +
+                                          " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);
         use.BindInt(1, layout_.RowidAt(first));
         use.BindInt(2, layout_.RowidAt(last));
         // Rows another connection deleted meanwhile stay empty; ones it added are skipped.

@@ -24,7 +24,6 @@ public:
 
     void Open(const QString &path, const QString &tableName, bool readOnly);
     void Close();
-    bool IsOpen() const { return connection_.IsOpen(); }
     bool ReadOnly() const { return readOnly_; }
     const QVector<ColumnInfo> &Columns() const { return columns_; }
     const QString &Path() const { return connection_.Path(); }
@@ -65,9 +64,9 @@ private:
     QString tableName_;
     bool readOnly_ = false;
     QVector<ColumnInfo> columns_;
-    QByteArray table_; // quoted table name
-    QByteArray rowid_; // the rowid's name, one that no column shadows
-    QByteArray columnList_;
+    QByteArray table_;      // quoted table name
+    QByteArray rowid_;      // the rowid's name, one that no column shadows
+    QByteArray selectRows_; // "SELECT rowid, every column FROM table", built at Open
     qint64 dataVersion_ = 0;
     RowLayout layout_;
     QHash<int, QVector<Values>> blocks_;

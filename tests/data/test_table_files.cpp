@@ -226,6 +226,33 @@ private slots:
         QCOMPARE(fixture::Digest(path), before);
     }
 
+    // Rows are read and written by their row numbers: a table without them is refused,
+    // also by an object that earlier opened a table with them.
+    void tablesWithoutRowNumbers_data() {
+        QTest::addColumn<QString>("create");
+        QTest::newRow("without rowid")
+            << "CREATE TABLE 身份 (编号 TEXT PRIMARY KEY) WITHOUT ROWID;";
+        QTest::newRow("every row number name is a column")
+            << "CREATE TABLE 身份 (rowid TEXT, _rowid_ TEXT, oid TEXT);"
+               "INSERT INTO 身份 VALUES ('1', '1', '1');";
+    }
+    void tablesWithoutRowNumbers() {
+        QFETCH(QString, create);
+        CreateTableFile(dir_->path(), PersonnelTable());
+        const QString path = Path(QStringLiteral("身份.db"));
+        fixture::Exec(path, create);
+        const QByteArray before = fixture::Digest(path);
+        auto t = Table(QStringLiteral("人员.db"));
+        t->Open();
+        t->Close();
+        t->SetTableName(QStringLiteral("身份.db"));
+        QCOMPARE(OpenError(*t),
+                 QStringLiteral("表文件 '%1' 中的数据表 '身份' 没有行号，无法按行读写")
+                     .arg(QDir::toNativeSeparators(path)));
+        QVERIFY(!t->Active());
+        QCOMPARE(fixture::Digest(path), before);
+    }
+
     // Another program holds the file locked: after the busy timeout, a message that says so.
     void aLockedFile() {
         CreateTableFile(dir_->path(), IdentityTable());
