@@ -1,12 +1,10 @@
 // The permission-management window on a large personnel table: its activation, Ctrl+End
 // in the operators grid, and the memory these add.
 //   bench_grid DIR        (the data set from bench_makedata)
-#include "Application.h"
+#include "BenchShell.h"
 #include "DBGrid.h"
 #include "DataDirectory.h"
 #include "Measure.h"
-#include "Unit1.h"
-#include "Unit2.h"
 #include "unit3.h"
 
 #include <QApplication>
@@ -15,13 +13,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     SetDataDirectoryForTesting(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
-    TApplication application;
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Form1->Show();
-    QApplication::processEvents();
+    BenchShell shell;
 
     const long before = ResidentKib();
     Report("form3_activation", OnceMs([] {

@@ -4,15 +4,12 @@
 //  - the main window's activation step (close, open, locate, six flags) on a permission
 //    table of PERMISSION_ROWS rows.
 //   bench_signin DIR      (the data set from bench_makedata; an operator is added here)
-#include "Application.h"
+#include "BenchShell.h"
 #include "DataDirectory.h"
 #include "Measure.h"
 #include "Password.h"
 #include "Schema.h"
 #include "Table.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "unit3.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,13 +51,7 @@ int main(int argc, char **argv) {
     SetDataDirectoryForTesting(dir);
     const QString stored = AddOperator(dir);
 
-    TApplication application;
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Form1->Show();
-    QApplication::processEvents();
+    BenchShell shell;
 
     const int samples = 15;
     Report("password_check",

@@ -8,7 +8,6 @@
 #include "admin/Help.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <sodium.h>
 
 using namespace admin;

@@ -140,9 +140,7 @@ void TDBGrid::ActiveChanged() {
 }
 
 void TDBGrid::EditingChanged() {
-    SyncScope scope(syncing_);
-    model_->Sync();
-    SyncCurrent();
+    DataSetChanged(); // the row indicator and the current row's values follow the state
 }
 
 void TDBGrid::DataSetChanged() {

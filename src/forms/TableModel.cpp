@@ -131,8 +131,7 @@ QString TTableModel::CellText(int row, int column) const {
     const int field = FieldIndex(column);
     if (!table_ || !table_->Active() || field < 0 || row < 0 || row >= rows_)
         return {};
-    if (row == table_->RecNo())
-        return table_->Fields(field).AsString();
+    // The table gives the current row as it stands: a pending edit, or a new row.
     return table_->DisplayText(row, field);
 }
 

@@ -17,8 +17,7 @@ struct TColumn {
 
 // The rows of a table object as a Qt model. It reads through the table's positional
 // access (RecordCount, DisplayText) and never loads the rows: a view asks only for the
-// cells it paints. The current row is read through its fields, so that a pending edit or
-// a new row shows what it holds.
+// cells it paints. The current row shows what a pending edit or a new row holds.
 class TTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,7 +28,6 @@ public:
 
     // A fixed list of columns; an empty list shows every column of the table in order.
     void SetColumns(const QVector<TColumn> &columns);
-    const QVector<TColumn> &FixedColumns() const { return fixed_; }
     // The columns shown now, with the field position of each (-1: the table lacks it).
     const QVector<TColumn> &Columns() const { return columns_; }
     int FieldIndex(int column) const;

@@ -5,7 +5,6 @@
 #include "Rows.h"
 #include "Secret.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <sodium.h>
 
@@ -53,17 +52,14 @@ QString RandomPassword() {
 }
 
 void RefuseIfHoldsRows(const QString &directory, const TableDef &def) {
-    TTable table(def.stem);
-    table.SetDatabaseName(directory);
-    table.SetTableName(def.FileName());
-    table.SetReadOnly(true);
+    std::unique_ptr<TTable> table;
     try {
-        table.Open();
+        table = OpenForReading(directory, def);
     } catch (const Exception &e) {
         throw ToolError(
             QStringLiteral("无法打开 %1：%2").arg(directory + def.FileName(), e.Message()));
     }
-    if (table.RecordCount() > 0)
+    if (table->RecordCount() > 0)
         throw ToolError(QStringLiteral("%1 里已有数据；demo 只在空表上建演示数据，"
                                        "什么也没有改")
                             .arg(directory + def.FileName()));
@@ -82,17 +78,7 @@ void RunDemo(const Arguments &args) {
         else
             missing << def;
     }
-    QStringList created;
-    try {
-        for (const TableDef &def : missing) {
-            CreateTableFile(directory, def);
-            created << directory + def.FileName();
-        }
-    } catch (const Exception &e) {
-        for (const QString &file : created)
-            QFile::remove(file);
-        throw ToolError(QStringLiteral("无法在 %1 建表：%2").arg(directory, e.Message()));
-    }
+    CreateTableFiles(directory, missing);
 
     auto identities = OpenForWriting(directory, IdentityTable());
     auto permissions = OpenForWriting(directory, PermissionTable());

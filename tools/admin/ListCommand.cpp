@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
+#include "Rows.h"
 #include "Schema.h"
 #include "Table.h"
 
@@ -11,16 +12,14 @@ namespace {
 // Prints every row of one table, column by column, in table order. The password column
 // shows only whether a password is set.
 void ListTable(const QString &directory, const TableDef &def) {
-    TTable table(def.stem);
-    table.SetDatabaseName(directory);
-    table.SetTableName(def.FileName());
-    table.SetReadOnly(true);
+    std::unique_ptr<TTable> opened;
     try {
-        table.Open();
+        opened = OpenForReading(directory, def);
     } catch (const Exception &e) {
         Say(QStringLiteral("%1：无法打开（%2）").arg(def.FileName(), e.Message()));
         return;
     }
+    TTable &table = *opened;
     Say(QStringLiteral("%1（%2 行）").arg(def.FileName()).arg(table.RecordCount()));
     for (int row = 0; row < table.RecordCount(); ++row) {
         QStringList cells;

@@ -34,13 +34,9 @@ QString RequiredJobNo(const Arguments &args) {
 // The system checks no link between an operator and an identity; a missing one is
 // worth a word, not a refusal.
 void WarnIfNoIdentity(const QString &directory, const QString &levelNo) {
-    TTable identities(IdentityTable().stem);
-    identities.SetDatabaseName(directory);
-    identities.SetTableName(IdentityTable().FileName());
-    identities.SetReadOnly(true);
     try {
-        identities.Open();
-        if (!identities.Locate(IdentityTable().columns.first().name, levelNo, loCaseInsensitive))
+        const auto identities = OpenForReading(directory, IdentityTable());
+        if (!identities->Locate(IdentityTable().columns.first().name, levelNo, loCaseInsensitive))
             Warn(QStringLiteral("注意：身份表里没有编号为 %1 的身份").arg(levelNo));
     } catch (const std::exception &) {
         Warn(QStringLiteral("注意：无法打开身份表核对密级编号 %1").arg(levelNo));

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -34,6 +35,13 @@ void WriteRow(TTable &table, const RowValues &values) {
     table.Post();
 }
 
+std::unique_ptr<TTable> UnopenedTable(const QString &directory, const TableDef &def) {
+    auto table = std::make_unique<TTable>(def.stem);
+    table->SetDatabaseName(directory);
+    table->SetTableName(def.FileName());
+    return table;
+}
+
 } // namespace
 
 int Gb18030Length(const QString &text) {
@@ -57,9 +65,7 @@ std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef 
     const QString file = directory + def.FileName();
     if (!QFileInfo::exists(file))
         throw ToolError(QStringLiteral("%1 不存在；请先运行 renshi-admin init").arg(file));
-    auto table = std::make_unique<TTable>(def.stem);
-    table->SetDatabaseName(directory);
-    table->SetTableName(def.FileName());
+    auto table = UnopenedTable(directory, def);
     try {
         table->Open();
     } catch (const Exception &e) {
@@ -68,6 +74,27 @@ std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef 
     if (!table->CanModify())
         throw ToolError(QStringLiteral("%1 是只读的，无法写入").arg(file));
     return table;
+}
+
+std::unique_ptr<TTable> OpenForReading(const QString &directory, const TableDef &def) {
+    auto table = UnopenedTable(directory, def);
+    table->SetReadOnly(true);
+    table->Open();
+    return table;
+}
+
+void CreateTableFiles(const QString &directory, const QVector<TableDef> &defs) {
+    QStringList created;
+    try {
+        for (const TableDef &def : defs) {
+            CreateTableFile(directory, def);
+            created << directory + def.FileName();
+        }
+    } catch (const Exception &e) {
+        for (const QString &file : created)
+            QFile::remove(file);
+        throw ToolError(QStringLiteral("无法在 %1 建表：%2").arg(directory, e.Message()));
+    }
 }
 
 void CheckRow(TTable &table, const RowValues &values) {

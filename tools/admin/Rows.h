@@ -26,6 +26,14 @@ QString CheckedDirectory(const QString &directory);
 // ToolError naming the file.
 std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef &def);
 
+// Opens `def`'s file in `directory` read-only; a missing or broken file throws the data
+// layer's Exception, for the caller to report in its own way.
+std::unique_ptr<TTable> OpenForReading(const QString &directory, const TableDef &def);
+
+// Creates the files of `defs` in `directory`, all or none: a half-made data directory
+// would fail later in a confusing way. A failure is a ToolError; nothing is left behind.
+void CreateTableFiles(const QString &directory, const QVector<TableDef> &defs);
+
 // Refuses (ToolError) values that the columns would not keep whole: text longer than the
 // column's width in GB18030 bytes, control characters, a text for a flag column or a
 // missing column. Writes nothing.
