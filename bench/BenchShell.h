@@ -16,6 +16,7 @@ public:
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
         Application->CreateForm(Form3);
+        Application->CreatePendingForms(); // what Run does once the login window is up
         Form1->Show();
         QApplication::processEvents();
     }

@@ -34,6 +34,24 @@ std::string WindowTitle(Display *display, Window window) {
     return title;
 }
 
+// The process that owns the window, as the toolkit sets it (_NET_WM_PID); 0 if unknown.
+long WindowPid(Display *display, Window window) {
+    Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (count == 1)
+            pid = *reinterpret_cast<long *>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
 Window ActiveWindow(Display *display) {
     Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     Atom type;
@@ -96,7 +114,9 @@ int main(int argc, char **argv) {
     const auto deadline = start + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         Window active = ActiveWindow(display);
-        if (active && WindowTitle(display, active) == wanted) {
+        // The previous run's window can still be there, and active, under the same title:
+        // only a window of the program just started counts.
+        if (active && WindowTitle(display, active) == wanted && WindowPid(display, active) == pid) {
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
             peak = PeakKib(pid);

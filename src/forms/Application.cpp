@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <xcb/xcb.h>
 
 TApplication *Application = nullptr;
 
@@ -62,6 +63,14 @@ private:
     QPointer<QScreen> screen_;
     QMargins frame_;
 };
+// Sends the requests queued for the window system now rather than when the event loop
+// next waits.
+void FlushWindowSystem() {
+    // Off X11 (the offscreen platform) there is no connection to flush.
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
+}
 } // namespace
 
 TApplication::TApplication() {
@@ -74,6 +83,7 @@ TApplication::TApplication() {
 TApplication::~TApplication() {
     // The program is ending: the forms go away without running any handler.
     terminated_ = true;
+    pendingForms_.clear();
     const QVector<TForm *> owned = forms_;
     forms_.clear();
     qDeleteAll(owned);
@@ -97,11 +107,29 @@ void TApplication::AddForm(TForm *form) {
         zOrder_.append(form);
 }
 
+void TApplication::CreatePendingForms() {
+    // One at a time: a form's constructor may ask for another.
+    while (!pendingForms_.empty()) {
+        const auto create = std::move(pendingForms_.front());
+        pendingForms_.erase(pendingForms_.begin());
+        create();
+    }
+}
+
 int TApplication::Run() {
-    if (TForm *main = MainForm())
+    runStarted_ = true;
+    if (TForm *main = MainForm()) {
         main->Show();
+        // The window system maps the main form while the other forms are being built.
+        FlushWindowSystem();
+    }
     // The main form's activation step may have ended the program before the loop runs;
     // exit() outside a running loop would be lost.
+    if (terminated_) {
+        pendingForms_.clear();
+        return 0;
+    }
+    CreatePendingForms();
     if (terminated_)
         return 0;
     running_ = true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class QMessageBox;
 class QWindow;
@@ -35,11 +36,21 @@ public:
     // style that shows "*" in password boxes. Calling it again changes nothing.
     void Initialize();
 
-    // Creates a form; the first one created is the main form.
+    // Creates a form; the first one created is the main form. A form asked for after the
+    // main form and before Run is built by Run, in the order asked, once the main form has
+    // gone to the screen and before the loop handles any event: the login window need not
+    // wait for windows nobody sees yet. Until then its pointer is null.
     template <typename F> void CreateForm(F *&form) {
-        form = new F();
-        AddForm(form);
+        form = nullptr;
+        pendingForms_.push_back([this, &form] {
+            form = new F();
+            AddForm(form);
+        });
+        if (!MainForm() || runStarted_)
+            CreatePendingForms();
     }
+    // Builds the forms CreateForm put off, in the order asked, at once.
+    void CreatePendingForms();
     // Takes ownership of the form; the first one added is the main form.
     void AddForm(TForm *form);
     const QVector<TForm *> &Forms() const { return forms_; }
@@ -98,8 +109,10 @@ private:
     TForm *pendingRaise_ = nullptr;
     bool raiseQueued_ = false;
     bool terminated_ = false;
-    bool running_ = false; // inside Run's event loop
-    int modalDepth_ = 0;   // message boxes being executed
+    bool running_ = false;                            // inside Run's event loop
+    bool runStarted_ = false;                         // Run has been called
+    std::vector<std::function<void()>> pendingForms_; // CreateForm's, not built yet
+    int modalDepth_ = 0;                              // message boxes being executed
     QElapsedTimer clock_;
     qint64 quietUntil_ = 0;   // clock_ ms: focus changes before it answer our requests
     bool reasserted_ = false; // asked again for the active form after a quiet period

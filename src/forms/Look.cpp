@@ -3,12 +3,36 @@
 #include <QApplication>
 #include <QFont>
 
+namespace {
+struct DesignFace {
+    QString designName;
+    const QString &face;
+};
+// 隶书 has no clerical-script face installed; the serif face is the closest we have.
+const DesignFace DesignFaces[] = {{QStringLiteral("宋体"), SerifFace},
+                                  {QStringLiteral("隶书"), SerifFace},
+                                  {QStringLiteral("System"), SansFace},
+                                  {QStringLiteral("MS Sans Serif"), SansFace}};
+} // namespace
+
+QString FaceForDesignName(const QString &designName) {
+    for (const DesignFace &entry : DesignFaces)
+        if (entry.designName == designName)
+            return entry.face;
+    return designName;
+}
+
+QFont DesignFont(const QString &designName, int pixelHeight, bool bold) {
+    QFont font;
+    font.setFamilies({FaceForDesignName(designName)});
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
 void InstallFontSubstitutions() {
-    // 隶书 has no clerical-script face installed; the serif face is the closest we have.
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {SerifFace});
-    QFont::insertSubstitutions(QStringLiteral("隶书"), {SerifFace});
-    QFont::insertSubstitutions(QStringLiteral("System"), {SansFace});
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {SansFace});
+    for (const DesignFace &entry : DesignFaces)
+        QFont::insertSubstitutions(entry.designName, {entry.face});
 
     QFont font = QApplication::font();
     if (font.families() != QStringList{SansFace}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QProxyStyle>
 #include <QString>
 
@@ -11,8 +12,17 @@
 inline const QString SansFace = QStringLiteral("Noto Sans CJK SC");
 inline const QString SerifFace = QStringLiteral("Noto Serif CJK SC");
 
-// Maps "宋体", "隶书", "System" and "MS Sans Serif" to those faces and makes the Sans face
-// the application font. Calling it again changes nothing.
+// The installed face a design's font name stands for: "宋体" and "隶书" the Serif face,
+// "System" and "MS Sans Serif" the Sans face; any other name stands for itself.
+QString FaceForDesignName(const QString &designName);
+
+// A design font: the face its design name stands for, the character height in pixels and
+// the weight. The face is named at once: a family that is not installed would cost the
+// toolkit a fallback search for every font before the substitution applies.
+QFont DesignFont(const QString &designName, int pixelHeight, bool bold = false);
+
+// Maps the design names above to their faces for any font still asked for by such a name,
+// and makes the Sans face the application font. Calling it again changes nothing.
 void InstallFontSubstitutions();
 
 // The application style: the platform's own, except that a password box shows "*".

@@ -1,6 +1,7 @@
 // The login window's design: its controls, places, colours and fonts.
 #include "Unit1.h"
 
+#include "Look.h"
 #include "Table.h"
 
 #include <QApplication>
@@ -11,16 +12,6 @@
 #include <limits>
 
 namespace {
-
-// A design font: the family by its design name (the application maps it to an installed
-// Simplified-Chinese face) and the character height in pixels. The design's character
-// sets only select the family's glyphs, which the mapping already does.
-QFont DesignFont(const QString &family, int pixelHeight, bool bold) {
-    QFont font(family);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel *MakeLabel(QWidget *parent, const QString &caption, const QRect &place) {
     auto *label = new QLabel(caption, parent);
@@ -38,6 +29,7 @@ QLineEdit *MakeEdit(QWidget *parent, const QRect &place) {
 
 } // namespace
 
+// The design's character sets only select the faces' glyphs, which the faces already do.
 void TForm1::CreateDesign() {
     setWindowTitle(QStringLiteral("Form1"));
     SetDesignBounds(204, 128, 314, 247);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DataDirectory.h"
+#include "Look.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 #include "Table.h"
@@ -26,9 +27,7 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
     setWindowTitle(QStringLiteral("Form2"));
     SetDesignBounds(193, 171, 544, 375);
     WindowState = TWindowState::wsMaximized;
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
 
     ClientArea = new QMdiArea(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));

@@ -6,6 +6,7 @@
 #include "DBCheckBox.h"
 #include "DBGrid.h"
 #include "DataSource.h"
+#include "Look.h"
 #include "Table.h"
 
 #include <QGroupBox>
@@ -58,9 +59,7 @@ void TForm3::CreateDesign() {
     setWindowTitle(QStringLiteral("Form3"));
     SetDesignBounds(185, 124, 566, 388);
     SetColor(QColor(255, 255, 225)); // clInfoBk
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     QWidget *client = Client();
 
     // Members in declaration order. The table objects and data sources come first where
@@ -94,9 +93,7 @@ void TForm3::CreateDesign() {
     DBGrid1->SetDataSource(DataSource3);
     Label1 = new QLabel(QStringLiteral("权限管理"), client);
     Label1->setGeometry(214, 20, 144, 35);
-    QFont heading(QStringLiteral("隶书")); // the application maps it to an installed face
-    heading.setPixelSize(35);
-    Label1->setFont(heading);
+    Label1->setFont(DesignFont(QStringLiteral("隶书"), 35));
     DBCheckBox4 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("信息查询"), 142, 20);
     DBCheckBox5 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("报表打印"), 180, 20);
     DBCheckBox6 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("系统维护"), 217, 21);

@@ -19,6 +19,8 @@ private slots:
 
     void runShowsTheMainFormAndRunsItsStepOnce();
     void runReturnsWhenTheMainFormsStepEndsTheProgram();
+    void formsAskedForBeforeRunAreBuiltOnceTheMainFormIsShown();
+    void formsAskedForAreNotBuiltWhenTheMainFormsStepEndsTheProgram();
     void showRunsTheStepBeforeReturning();
     void showOfTheActiveFormRunsNoStep();
     void showOfAVisibleInactiveFormRunsItsStep();
@@ -42,6 +44,29 @@ private:
     std::unique_ptr<TApplication> app_;
     QStringList log_;
 };
+
+namespace {
+// What the forms CreateForm builds write down: their construction, with whether the main
+// form was on the screen by then, and their steps.
+QStringList *creationLog = nullptr;
+
+template <char Name> class CreatedForm : public TForm {
+public:
+    CreatedForm() : TForm(QString(QLatin1Char(Name))) {
+        const TForm *main = Application->MainForm();
+        *creationLog << "new " + objectName() + (main && main->isVisible() ? " (main shown)" : "");
+        OnActivate = [this](QObject *) {
+            *creationLog << "step " + objectName();
+            if (Step)
+                Step();
+        };
+    }
+    std::function<void()> Step;
+};
+using FormA = CreatedForm<'A'>;
+using FormB = CreatedForm<'B'>;
+using FormC = CreatedForm<'C'>;
+} // namespace
 
 void ActivationTest::init() {
     log_.clear();
@@ -93,6 +118,45 @@ void ActivationTest::runReturnsWhenTheMainFormsStepEndsTheProgram() {
     QTimer::singleShot(2000, &thisTestOnly, [] { QCoreApplication::exit(7); });
     QCOMPARE(Application->Run(), 0);
     QVERIFY(Application->Terminated());
+}
+
+void ActivationTest::formsAskedForBeforeRunAreBuiltOnceTheMainFormIsShown() {
+    creationLog = &log_;
+    FormA *a = nullptr;
+    FormB *b = nullptr;
+    FormC *c = nullptr;
+    FormB *late = nullptr;
+    Application->CreateForm(a);
+    Application->CreateForm(b);
+    Application->CreateForm(c);
+    QVERIFY(a && !b && !c); // the main form at once, the others put off
+    QTimer::singleShot(0, [&] {
+        log_ << QString("loop: B %1, C %2").arg(b != nullptr).arg(c != nullptr);
+        Application->CreateForm(late); // once Run has started: at once
+        log_ << QString("late %1").arg(late != nullptr);
+        Application->Terminate();
+    });
+    QCOMPARE(Application->Run(), 0);
+
+    QCOMPARE(log_, (QStringList{"new A", "step A", "new B (main shown)", "new C (main shown)",
+                                "loop: B 1, C 1", "new B (main shown)", "late 1"}));
+    QCOMPARE(Application->Forms(), (QVector<TForm *>{a, b, c, late}));
+    QCOMPARE(Application->MainForm(), a);
+    QCOMPARE(Application->ActiveForm(), a);
+    QVERIFY(!b->isVisible() && !c->isVisible());
+}
+
+void ActivationTest::formsAskedForAreNotBuiltWhenTheMainFormsStepEndsTheProgram() {
+    creationLog = &log_;
+    FormA *a = nullptr;
+    FormB *b = nullptr;
+    Application->CreateForm(a);
+    Application->CreateForm(b);
+    a->Step = [] { Application->Terminate(); };
+    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(log_, (QStringList{"new A", "step A"}));
+    QVERIFY(!b);
+    QCOMPARE(Application->Forms().size(), 1);
 }
 
 void ActivationTest::showRunsTheStepBeforeReturning() {

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "Form.h"
+#include "Look.h"
 #include "MessageBoxRecorder.h"
 
 #include <QApplication>
@@ -200,9 +201,12 @@ void LookTest::designFontsMapToSimplifiedChineseFaces_data() {
 void LookTest::designFontsMapToSimplifiedChineseFaces() {
     QFETCH(QString, designName);
     QFETCH(QString, face);
-    QFont font(designName);
-    font.setPixelSize(16);
-    QCOMPARE(QFontInfo(font).family(), face);
+    QCOMPARE(FaceForDesignName(designName), face);
+    // Named directly, as the designs do, and by the design name, as any other font may be.
+    QCOMPARE(QFontInfo(DesignFont(designName, 16)).family(), face);
+    QFont byName(designName);
+    byName.setPixelSize(16);
+    QCOMPARE(QFontInfo(byName).family(), face);
 }
 
 void LookTest::applicationFontRendersSimplifiedChinese() {

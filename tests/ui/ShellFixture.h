@@ -23,6 +23,7 @@ public:
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);
         Application->CreateForm(Form3);
+        Application->CreatePendingForms(); // what Run does once the login window is up
     }
     ~Shell() {
         application_.reset(); // deletes the forms without running a handler

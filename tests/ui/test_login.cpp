@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "DataDirectory.h"
+#include "Look.h"
 #include "Password.h"
 #include "Schema.h"
 
@@ -52,7 +53,7 @@ private slots:
         QCOMPARE(Form1->Table1->Name(), QStringLiteral("Table1"));
         QCOMPARE(Form1->Table1->TableName(), QStringLiteral("人员.db"));
         QCOMPARE(Form1->Client()->palette().color(QPalette::Window), QColor(0, 128, 128));
-        QCOMPARE(Form1->font().family(), QStringLiteral("System"));
+        QCOMPARE(Form1->font().family(), FaceForDesignName(QStringLiteral("System")));
         QCOMPARE(Form1->font().pixelSize(), 11);
         QVERIFY(Form1->font().bold());
 
@@ -71,12 +72,12 @@ private slots:
         QCOMPARE(Form1->Button1->text(), QStringLiteral("退出"));
 
         // Fonts: the panel's font reaches the controls inside it; the button keeps the window's.
-        QCOMPARE(Form1->Label3->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(Form1->Label3->font().family(), FaceForDesignName(QStringLiteral("宋体")));
         QCOMPARE(Form1->Label3->font().pixelSize(), 20);
-        QCOMPARE(Form1->Edit1->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(Form1->Edit1->font().family(), FaceForDesignName(QStringLiteral("宋体")));
         QCOMPARE(Form1->Edit1->font().pixelSize(), 21);
         QCOMPARE(Form1->Label2->font().pixelSize(), 21);
-        QCOMPARE(Form1->Button1->font().family(), QStringLiteral("System"));
+        QCOMPARE(Form1->Button1->font().family(), FaceForDesignName(QStringLiteral("System")));
         QCOMPARE(Form1->Panel1->frameShadow(), QFrame::Raised);
 
         QCOMPARE(Form1->Edit2->echoMode(), QLineEdit::Password);

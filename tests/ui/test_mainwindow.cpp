@@ -2,6 +2,7 @@
 // shows the function groups from the permission row of the operator's identity.
 #include "ShellFixture.h"
 
+#include "Look.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 
@@ -91,7 +92,7 @@ private slots:
 
     void frameDesign() {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Form2"));
-        QCOMPARE(Form2->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(Form2->font().family(), FaceForDesignName(QStringLiteral("MS Sans Serif")));
         QCOMPARE(Form2->font().pixelSize(), 11);
         QVERIFY(!Form2->font().bold());
         QMdiArea *area = qobject_cast<QMdiArea *>(Form2->centralWidget());

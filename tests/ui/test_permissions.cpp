@@ -3,6 +3,7 @@
 // the other windows.
 #include "DBCheckBox.h"
 #include "DBGrid.h"
+#include "Look.h"
 #include "Schema.h"
 #include "ShellFixture.h"
 
@@ -167,7 +168,7 @@ private slots:
     void designWindowTablesAndTabOrder() {
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Form3"));
         QCOMPARE(Form3->Client()->palette().color(QPalette::Window), QColor(255, 255, 225));
-        QCOMPARE(Form3->Label1->font().family(), QStringLiteral("隶书"));
+        QCOMPARE(Form3->Label1->font().family(), FaceForDesignName(QStringLiteral("隶书")));
         QCOMPARE(Form3->Label1->font().pixelSize(), 35);
         QCOMPARE(Form3->font().pixelSize(), 11);
         const QList<TTable *> tables = {Form3->Table1, Form3->Table2, Form3->Table3};
