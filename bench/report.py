@@ -27,11 +27,17 @@ for entry in json.load(open(os.path.join(work, "table.json")))["benchmarks"]:
         factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[unit]
         table[(name, int(rows))] = entry["real_time"] * factor  # ms
 
-startup = {"bare": [], "bare-cjk": [], "renshi": []}
-for line in open(os.path.join(work, "startup.txt")):
-    program, *fields = line.split()
-    values = dict(field.split("=") for field in fields)
-    startup[program].append((float(values["ms"]), int(values["peak_kib"])))
+def read_startup(name):
+    runs = {"bare": [], "bare-cjk": [], "renshi": []}
+    for line in open(os.path.join(work, name)):
+        program, *fields = line.split()
+        values = dict(field.split("=") for field in fields)
+        runs[program].append((float(values["ms"]), int(values["peak_kib"])))
+    return runs
+
+
+startup = read_startup("startup.txt")
+startup_nobus = read_startup("startup-nobus.txt")
 
 gui = {}
 for line in open(os.path.join(work, "results.txt")):
@@ -39,13 +45,16 @@ for line in open(os.path.join(work, "results.txt")):
     gui[name] = float(value)
 
 
-def median(program, index):
-    return statistics.median(sample[index] for sample in startup[program])
+def median(program, index, runs=startup):
+    return statistics.median(sample[index] for sample in runs[program])
 
 
 bare_ms, renshi_ms = median("bare", 0), median("renshi", 0)
 bare_kib, renshi_kib = median("bare", 1), median("renshi", 1)
 cjk_ms, cjk_kib = median("bare-cjk", 0), median("bare-cjk", 1)
+nobus_bare_ms, nobus_renshi_ms = median("bare", 0, startup_nobus), median("renshi", 0, startup_nobus)
+nobus_cjk_ms = median("bare-cjk", 0, startup_nobus)
+nobus_bare_kib, nobus_renshi_kib = median("bare", 1, startup_nobus), median("renshi", 1, startup_nobus)
 signin_overhead = gui["signin_enter_to_main_active"] - gui["password_check"]
 
 
@@ -60,6 +69,12 @@ rows = [
     ("peak memory at the login window", "%.1f MiB (bare: %.1f MiB) = %.2f×; bare window with Chinese text: %.1f MiB = %.2f×" % (
         renshi_kib / 1024, bare_kib / 1024, renshi_kib / bare_kib, cjk_kib / 1024, renshi_kib / cjk_kib),
      "≤ 1.5× bare", verdict(renshi_kib <= 1.5 * bare_kib)),
+    ("the same without a session bus: start to login window active", "%.0f ms (bare: %.0f ms) = %.2f×; bare window with Chinese text: %.0f ms = %.2f×" % (
+        nobus_renshi_ms, nobus_bare_ms, nobus_renshi_ms / nobus_bare_ms, nobus_cjk_ms, nobus_renshi_ms / nobus_cjk_ms),
+     "for comparison", ""),
+    ("the same without a session bus: peak memory", "%.1f MiB (bare: %.1f MiB) = %.2f×" % (
+        nobus_renshi_kib / 1024, nobus_bare_kib / 1024, nobus_renshi_kib / nobus_bare_kib),
+     "for comparison", ""),
 ]
 for count in (10_000, 100_000, 1_000_000):
     rows.append(("`Locate` by 编号, %s rows (median)" % format(count, ","), "%.4f ms" % table[("BM_Locate", count)],
@@ -86,11 +101,15 @@ print("# Benchmarks")
 print()
 print("Written by `scripts/bench` on %s, %s, %d cores; Release build." % (
     time.strftime("%Y-%m-%d"), cpu(), os.cpu_count()))
-print("Start-up is measured on Xvfb with openbox: from the program's start until the window")
-print("manager reports its window active (`bench/startup_probe`), alternating %d runs of each" % len(startup["bare"]))
-print("program; \"bare window with Chinese text\" is the same window with two labels in the")
-print("Simplified-Chinese faces the program uses (`bench/bare_cjk_window`), to show what loading")
-print("those faces costs on its own. Peak memory is the process's VmHWM at that moment. The sign-in, activation and")
+print("Start-up is measured on Xvfb with openbox and, as in a desktop session, a session bus:")
+print("from the program's start until the window manager reports its window active")
+print("(`bench/startup_probe`), alternating %d runs of each program; \"bare window with Chinese" % len(startup["bare"]))
+print("text\" is the same window with two labels in the Simplified-Chinese faces the program")
+print("uses (`bench/bare_cjk_window`), to show what loading those faces costs on its own. Peak")
+print("memory is the process's VmHWM at that moment. The same runs without a session bus are")
+print("shown for comparison: there the toolkit's accessibility support, which connects to the")
+print("bus as soon as a window holds text, first starts a bus daemon of its own (dbus-launch);")
+print("the bare window holds no text and meets that cost only after its window is up. The sign-in, activation and")
 print("grid figures are measured in process on the offscreen platform; table figures are")
 print("Google Benchmark medians of 5 repetitions.")
 print()
