@@ -14,59 +14,47 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::string WindowTitle(Display *display, Window window) {
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
+// A window property's items: 8-bit items as bytes, 32-bit ones (window ids, numbers) as
+// longs, as Xlib hands them out. Empty when the window or property is not there.
+template <typename Item>
+std::vector<Item> Property(Display *display, Window window, const char *name, Atom type,
+                           long maxItems) {
+    Atom atom = XInternAtom(display, name, False);
+    Atom actualType;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char *>(data), count);
-        XFree(data);
-    }
-    return title;
-}
-
-// The process that owns the window, as the toolkit sets it (_NET_WM_PID); 0 if unknown.
-long WindowPid(Display *display, Window window) {
-    Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format,
+    std::vector<Item> items;
+    if (XGetWindowProperty(display, window, atom, 0, maxItems, False, type, &actualType, &format,
                            &count, &after, &data) == Success &&
         data) {
-        if (count == 1)
-            pid = *reinterpret_cast<long *>(data);
+        const Item *first = reinterpret_cast<const Item *>(data);
+        items.assign(first, first + count);
         XFree(data);
     }
-    return pid;
+    return items;
+}
+
+std::string WindowTitle(Display *display, Window window) {
+    const auto bytes = Property<char>(display, window, "_NET_WM_NAME",
+                                      XInternAtom(display, "UTF8_STRING", False), 1024);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The process that owns the window, as the toolkit sets it; 0 if unknown.
+long WindowPid(Display *display, Window window) {
+    const auto pid = Property<long>(display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+    return pid.size() == 1 ? pid.front() : 0;
 }
 
 Window ActiveWindow(Display *display) {
-    Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char *data = nullptr;
-    Window window = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (count == 1)
-            window = *reinterpret_cast<Window *>(data);
-        XFree(data);
-    }
-    return window;
+    const auto active =
+        Property<Window>(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+    return active.size() == 1 ? active.front() : 0;
 }
 
 // The active window can go away between reading its id and its title (the previous run's
