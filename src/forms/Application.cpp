@@ -63,6 +63,7 @@ private:
     QPointer<QScreen> screen_;
     QMargins frame_;
 };
+
 // Sends the requests queued for the window system now rather than when the event loop
 // next waits.
 void FlushWindowSystem() {
