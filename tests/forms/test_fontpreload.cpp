@@ -29,7 +29,6 @@ int main(int argc, char **argv) {
     // The toolkit loads the configuration itself, perhaps at the same time as the preload.
     QFontDatabase::families();
     preload.Wait();
-    InstallFontSubstitutions();
     FontPreloadTest test;
     return QTest::qExec(&test, argc, argv);
 }
