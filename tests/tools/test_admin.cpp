@@ -297,20 +297,27 @@ private slots:
         QVERIFY(!run.out.contains(password) && !run.err.contains(password));
     }
 
-    // Typed at the terminal: twice, never echoed, and both entries must agree.
+    // Typed at the terminal: twice, never echoed, and both entries must agree; with
+    // --password-stdin, one line, never echoed either.
     void passwordFromTerminal_data() {
+        QTest::addColumn<bool>("stdinFlag");
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<bool>("stored");
         QTest::newRow("same twice")
-            << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 1\n") << true;
-        QTest::newRow("differ") << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 2\n")
+            << false << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 1\n") << true;
+        QTest::newRow("differ") << false << QByteArray("Tty-Pass 1\n") << QByteArray("Tty-Pass 2\n")
                                 << false;
         QTest::newRow("differ in case")
-            << QByteArray("Tty-Pass\n") << QByteArray("tty-pass\n") << false;
-        QTest::newRow("empty") << QByteArray("\n") << QByteArray() << false;
+            << false << QByteArray("Tty-Pass\n") << QByteArray("tty-pass\n") << false;
+        QTest::newRow("empty") << false << QByteArray("\n") << QByteArray() << false;
+        QTest::newRow("--password-stdin, one line")
+            << true << QByteArray("Tty-Pass 1\n") << QByteArray() << true;
+        QTest::newRow("--password-stdin, empty line")
+            << true << QByteArray("\n") << QByteArray() << false;
     }
     void passwordFromTerminal() {
+        QFETCH(bool, stdinFlag);
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
         QFETCH(bool, stored);
@@ -318,7 +325,10 @@ private slots:
         QList<QPair<QByteArray, QByteArray>> answers{{"新口令：", first}};
         if (!second.isEmpty())
             answers.append({"再输一次：", second});
-        const Run run = AdminOnTerminal(Operator("tty") << "--dir" << dir_, answers);
+        QStringList args = Operator("tty") << "--dir" << dir_;
+        if (stdinFlag)
+            args << "--password-stdin";
+        const Run run = AdminOnTerminal(args, answers);
         QCOMPARE(run.exitCode, stored ? 0 : 1);
         QVERIFY2(!run.out.contains("Tty-Pass") && !run.out.contains("tty-pass"),
                  qPrintable("the password was echoed: " + run.out));
@@ -327,6 +337,67 @@ private slots:
         } else {
             QCOMPARE(Rows(dir_, PersonnelTable()).size(), 0);
         }
+    }
+
+    // What list prints of a row: every name and value escaped for the terminal, and of
+    // the password only whether it is set, marking a stored value that matches nothing.
+    void listShowsRowsSafely_data() {
+        QTest::addColumn<QString>("name");     // 姓名 as stored
+        QTest::addColumn<QString>("password"); // 口令 as stored; "<hash>": a real hash
+        QTest::addColumn<QString>("shown");    // what the row shows of both
+        QTest::newRow("plain") << "张三"
+                               << ""
+                               << "口令=（无）  姓名=张三";
+        QTest::newRow("escape sequence") << "\x1b[2J\x1b]0;x\x07王"
+                                         << "<hash>"
+                                         << "口令=（已设）  姓名=\\e[2J\\e]0;x\\x07王";
+        QTest::newRow("line breaks and tab") << "a\nb\r\tc"
+                                             << ""
+                                             << "姓名=a\\nb\\r\\tc";
+        QTest::newRow("DEL and C1 controls") << QString("x\x7f") + QChar(0x9b) + "y"
+                                             << ""
+                                             << "姓名=x\\x7f\\x9by";
+        QTest::newRow("a backslash reads back") << "a\\e"
+                                                << ""
+                                                << "姓名=a\\\\e";
+        QTest::newRow("right-to-left override") << QString("ab") + QChar(0x202e) + "cd"
+                                                << ""
+                                                << "姓名=ab\\u202ecd";
+        QTest::newRow("Argon2i hash") << "李四"
+                                      << "$argon2i$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g"
+                                      << "口令=（无效，不能登录）  姓名=李四";
+        QTest::newRow("2 GiB hash") << "李四"
+                                    << "$argon2id$v=19$m=2097152,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g"
+                                    << "口令=（无效，不能登录）";
+        QTest::newRow("plain text password") << "李四"
+                                             << "secret"
+                                             << "口令=（无效，不能登录）";
+    }
+    void listShowsRowsSafely() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, shown);
+        Init();
+        {
+            TTable table("Check"); // the tool itself refuses control characters
+            table.SetDatabaseName(dir_ + "/");
+            table.SetTableName(PersonnelTable().FileName());
+            table.Open();
+            table.Append();
+            table.FieldByName(Col::JobNo).SetAsString("e1");
+            table.FieldByName(Col::Password)
+                .SetAsString(password == "<hash>" ? HashPassword("pw") : password);
+            table.FieldByName(Col::Name).SetAsString(name);
+            table.Post();
+        }
+        const Run run = Admin({"list", "--dir", dir_});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(shown), qPrintable(run.out));
+        for (QChar c : run.out)
+            QVERIFY2(c == '\n' ||
+                         !(c < ' ' || (c >= QChar(0x7f) && c <= QChar(0x9f)) || c == QChar(0x202e)),
+                     qPrintable(QString::number(c.unicode(), 16)));
+        QVERIFY(!run.out.contains("argon2") && !run.out.contains("secret"));
     }
 
     void passwordNeedsTerminalOrFlag() {

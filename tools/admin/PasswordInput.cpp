@@ -114,7 +114,13 @@ QString ReadNewPassword(PasswordSource source) {
 
     Secret password;
     if (source == PasswordSource::Stdin) {
-        password = ReadLine();
+        if (isatty(STDIN_FILENO)) {
+            // Someone types the line at a terminal: it must not show on the screen.
+            EchoOff quiet;
+            password = Prompt("新口令：");
+        } else {
+            password = ReadLine();
+        }
     } else {
         if (!isatty(STDIN_FILENO))
             throw ToolError(QStringLiteral("标准输入不是终端；请用 --password-stdin "

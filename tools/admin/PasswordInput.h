@@ -8,7 +8,7 @@ namespace admin {
 
 enum class PasswordSource {
     Terminal, // typed twice without echo
-    Stdin,    // one line from standard input
+    Stdin,    // one line from standard input; without echo when that is a terminal
     None,     // --no-password: the account gets no password
 };
 
