@@ -21,6 +21,16 @@ TForm2 *Form2 = nullptr;
 namespace {
 const QString kFalse = QStringLiteral("False");
 constexpr int kGroupCount = 6;
+constexpr int kSystemMaintenance = 4; // the gating order of "系统维护", which holds "权限管理"
+
+// Enables or disables a menu's entries and those of its sub-menus.
+void SetEntriesEnabled(QMenu *menu, bool enabled) {
+    for (QAction *entry : menu->actions()) {
+        entry->setEnabled(enabled);
+        if (QMenu *sub = entry->menu())
+            SetEntriesEnabled(sub, enabled);
+    }
+}
 } // namespace
 
 TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
@@ -81,32 +91,56 @@ QAction *TForm2::GroupTitle(int order) const {
     }
 }
 
+void TForm2::SetGroupShown(int order, bool shown) {
+    QAction *title = GroupTitle(order);
+    title->setVisible(shown);
+    title->setEnabled(shown);
+    if (QMenu *group = title->menu())
+        SetEntriesEnabled(group, shown);
+}
+
+bool TForm2::OpenOperatorsPermissionRow() {
+    Table1->Close();
+    Table1->SetDatabaseName(DataDirectory());
+    Table1->SetTableName(QStringLiteral("权限"));
+    Table1->Open();
+    return Table1->Locate(Col::PermissionNo, Form1->UserLevelNo, loCaseInsensitive);
+}
+
 void TForm2::FormActivate(QObject *) {
     StatusBar1->SetPanelText(1, QStringLiteral("用户姓名：") + Form1->UserName);
     StatusBar1->SetPanelText(2, QStringLiteral("用户身份：") + Form1->UserLevelName);
     try {
-        Table1->Close();
-        Table1->SetDatabaseName(DataDirectory());
-        Table1->SetTableName(QStringLiteral("权限"));
-        Table1->Open();
         // Without a row for the operator's identity no function group is shown: the row
         // that happens to be current belongs to another identity.
-        const bool found = Table1->Locate(Col::PermissionNo, Form1->UserLevelNo, loCaseInsensitive);
+        const bool found = OpenOperatorsPermissionRow();
         for (int order = 1; order <= kGroupCount; ++order) {
             const QString flag = Table1->Fields(order).AsString(); // a narrow table fails here
-            GroupTitle(order)->setVisible(found && flag != kFalse);
+            SetGroupShown(order, found && flag != kFalse);
         }
     } catch (...) {
         // The permission row could not be read: the groups left from the previous
         // operator must not stay open to this one, so none is shown.
         for (int order = 1; order <= kGroupCount; ++order)
-            GroupTitle(order)->setVisible(false);
+            SetGroupShown(order, false);
         throw;
     }
 }
 
+bool TForm2::MayManagePermissions() {
+    // Signed out: the main window is hidden and nobody is signed in.
+    if (!isVisible())
+        return false;
+    // The menu shows what the row said at the last activation; the row may have changed
+    // since, so the flag is read again from the file.
+    if (!OpenOperatorsPermissionRow())
+        return false;
+    return Table1->Fields(kSystemMaintenance).AsString() != kFalse;
+}
+
 void TForm2::N3Click(QObject *) {
-    Form3->Show();
+    if (MayManagePermissions())
+        Form3->Show();
 }
 
 void TForm2::N19Click(QObject *) {
@@ -114,6 +148,15 @@ void TForm2::N19Click(QObject *) {
 }
 
 void TForm2::FormClose(QObject *, TCloseAction &) {
+    // Whoever sits down at the login window next must not find the permission window
+    // open: it closes through its own close procedure (tables closed, unsaved changes
+    // dropped, this window's step run). Should that fail, its error has been shown and
+    // the window is hidden all the same; the sign-out goes on.
+    if (Form3 && Form3->isVisible()) {
+        Form3->Close();
+        if (Form3->isVisible())
+            Form3->Hide();
+    }
     Form1->Show();
 }
 

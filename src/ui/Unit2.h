@@ -48,6 +48,9 @@ public:
 
     // The title action of a gated group on the menu bar, by gating order 1..6.
     QAction *GroupTitle(int order) const;
+    // Shows a gated group, or hides it with every entry below it disabled, so that nothing
+    // reaches a hidden entry (an accessibility "press", a shortcut) either.
+    void SetGroupShown(int order, bool shown);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -55,6 +58,11 @@ protected:
 private:
     void CreateMainMenu();
     void CreateStatusBar();
+    // Table1 closed and opened afresh on the permission table, on the row of the signed-in
+    // operator's identity; false when there is no such row.
+    bool OpenOperatorsPermissionRow();
+    // Whether the signed-in operator may use "权限管理" now, read from the table itself.
+    bool MayManagePermissions();
 };
 
 extern TForm2 *Form2;

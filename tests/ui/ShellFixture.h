@@ -36,7 +36,9 @@ public:
     // empty boxes and the focus in the job-number box, as at start-up.
     void Reset() {
         data.reset();
-        Form1->Table1->Close(); // it may be open on the previous test's directory
+        // They may be open on the previous test's directory.
+        for (TTable *table : {Form1->Table1, Form3->Table1, Form3->Table2, Form3->Table3})
+            table->Close();
         data = std::make_unique<TempDataDir>();
         Form3->Hide();
         Form2->Hide();

@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "StatusPanels.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
@@ -28,7 +29,35 @@ QStringList TitlesWithout(const QStringList &hidden) {
 
 void SetAllGroups(bool visible) {
     for (int order = 1; order <= 6; ++order)
-        Form2->GroupTitle(order)->setVisible(visible);
+        Form2->SetGroupShown(order, visible);
+}
+
+// Every gated group whose title is hidden has its title and each entry below it disabled;
+// every shown one has them enabled. Names the first that is not so.
+QString GroupsNotMatchingTheirEntries() {
+    for (int order = 1; order <= 6; ++order) {
+        QAction *title = Form2->GroupTitle(order);
+        QList<QAction *> actions{title};
+        if (title->menu())
+            actions += title->menu()->findChildren<QAction *>();
+        for (QAction *action : actions)
+            if (action->isEnabled() != title->isVisible())
+                return title->text() + "/" + action->objectName();
+    }
+    return {};
+}
+
+// An assistive technology's "press" on the entry of that caption in a group's drop-down.
+bool PressThroughAccessibility(QMenu *group, const QString &caption) {
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(group);
+    for (int i = 0; menu && i < menu->childCount(); ++i) {
+        QAccessibleInterface *entry = menu->child(i);
+        if (entry && entry->text(QAccessible::Name) == caption && entry->actionInterface()) {
+            entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        }
+    }
+    return false;
 }
 
 void RunStep() {
@@ -213,6 +242,7 @@ private slots:
             RunStep();
             QCOMPARE(shell->boxes.Count(), 0);
             QCOMPARE(VisibleMenuTitles(), titles);
+            QCOMPARE(GroupsNotMatchingTheirEntries(), QString());
         }
         // Running it again changes nothing; the table stays open until the next step.
         RunStep();
@@ -340,6 +370,7 @@ private slots:
         // The groups of the previous operator (some hidden, the rest shown) are not left
         // open to this one: without a readable permission row only "帮助" remains.
         QCOMPARE(VisibleMenuTitles(), QStringList{kHelp});
+        QCOMPARE(GroupsNotMatchingTheirEntries(), QString());
 
         // The next step starts again from the beginning.
         shell->boxes.Clear();
@@ -347,6 +378,88 @@ private slots:
         RunStep();
         QCOMPARE(shell->boxes.Texts(), QStringList{error});
         QCOMPARE(Panels().at(1), QStringLiteral("用户姓名：李四"));
+    }
+
+    // "权限管理" opens the permission window only for a signed-in operator whose permission
+    // row exists and whose "系统维护" flag does not read "False" in the table at that
+    // moment, whatever the menu showed since the last step.
+    void permissionManagementReadsTheFlagAfresh_data() {
+        QTest::addColumn<QString>("flagAtSignIn");
+        QTest::addColumn<QString>("flagNow"); // "-": the row is gone; "x": no table
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("True") << "True"
+                              << "True" << true << true << 0;
+        QTest::newRow("no value shows the group and opens") << ""
+                                                            << "" << true << true << 0;
+        QTest::newRow("False since the step") << "True"
+                                              << "False" << true << false << 0;
+        QTest::newRow("row deleted since the step") << "True"
+                                                    << "-" << true << false << 0;
+        QTest::newRow("table gone since the step") << "True"
+                                                   << "x" << true << false << 1;
+        QTest::newRow("signed out") << "True"
+                                    << "True" << false << false << 0;
+    }
+    void permissionManagementReadsTheFlagAfresh() {
+        QFETCH(QString, flagAtSignIn);
+        QFETCH(QString, flagNow);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, opens);
+        QFETCH(int, errors);
+        QStringList flags = kAllTrue;
+        flags[3] = flagAtSignIn; // 系统维护
+        shell->data->AddOperator("A01", "", "张三", "L1", "经理");
+        shell->data->AddPermission("L1", flags);
+        Shell::SignIn("A01", "");
+        QVERIFY(Form2->N12->menuAction()->isVisible() && Form2->N3->isEnabled());
+        if (flagNow == "x") {
+            Form2->Table1->Close();
+            shell->data->RemoveTable(PermissionTable());
+        } else if (flagNow == "-") {
+            shell->data->Exec("权限.db", "DELETE FROM 权限");
+        } else {
+            shell->data->Exec("权限.db", "UPDATE 权限 SET 系统维护 = " +
+                                             QString(flagNow == "False" ? "0" : "1"));
+        }
+        if (!signedIn)
+            Form2->N19->trigger();
+
+        Application->Guard([] { Form2->N3Click(Form2->N3); });
+        QCOMPARE(Form3->isVisible(), opens);
+        QCOMPARE(shell->boxes.Count(), errors);
+        if (signedIn)
+            QCOMPARE(Application->ActiveForm(), opens ? (TForm *)Form3 : Form2);
+        if (Form3->isVisible())
+            Form3->Close(); // its tables must not stay open on this test's directory
+    }
+
+    // A hidden group's entries are out of reach of an accessibility "press" as well: the
+    // same press on the shown group opens the window.
+    void hiddenGroupsEntryPressedDoesNothing_data() {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("shown group") << "True" << true;
+        QTest::newRow("hidden group") << "False" << false;
+    }
+    void hiddenGroupsEntryPressedDoesNothing() {
+        QFETCH(QString, flag);
+        QFETCH(bool, opens);
+        QStringList flags = kAllTrue;
+        flags[3] = flag;
+        shell->data->AddOperator("A01", "", "张三", "L1", "经理");
+        shell->data->AddPermission("L1", flags);
+        Shell::SignIn("A01", "");
+        QCOMPARE(Form2->N12->menuAction()->isVisible(), opens);
+        // The row says "True" by now: only the disabled entry keeps the window shut.
+        shell->data->Exec("权限.db", "UPDATE 权限 SET 系统维护 = 1");
+
+        QVERIFY(PressThroughAccessibility(Form2->N12, "权限管理"));
+        QCOMPARE(Form3->isVisible(), opens);
+        QCOMPARE(shell->boxes.Count(), 0);
+        if (Form3->isVisible())
+            Form3->Close();
     }
 
     void entriesWithoutCommandDoNothing() {

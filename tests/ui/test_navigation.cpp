@@ -185,15 +185,75 @@ private slots:
         QCOMPARE(shell->boxes.Count(), 0);
     }
 
-    // Last: it ends the program.
+    // Signing out closes the permission window through its own close procedure before
+    // the login window comes up, whichever window was active.
+    void signOutClosesThePermissionWindowFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("permissionWindowActive");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList fromMain = {"Form2 close [-23]", "Form3 close [-23]", "Form1 step [12-]"};
+        // Hiding the active permission window hands activation to the main window first.
+        const QStringList fromPermissions = {"Form2 close [-23]", "Form3 close [-23]",
+                                             "Form2 step [-2-]", "Form1 step [12-]"};
+        QTest::newRow("退出本系统, main window active") << "menu" << false << fromMain;
+        QTest::newRow("close box, main window active") << "close box" << false << fromMain;
+        QTest::newRow("退出本系统, permission window active") << "menu" << true << fromPermissions;
+    }
+    void signOutClosesThePermissionWindowFirst() {
+        QFETCH(QString, how);
+        QFETCH(bool, permissionWindowActive);
+        QFETCH(QStringList, steps);
+        Shell::SignIn("A01", "");
+        Form2->N3->trigger();
+        QVERIFY(Form3->isVisible());
+        // An unsaved change of a flag.
+        Form3->BitBtn1Click(Form3->BitBtn1);
+        Form3->Table1->Edit();
+        Form3->Table1->Fields(1).SetAsBoolean(false);
+        if (!permissionWindowActive)
+            Form2->Show();
+        QCOMPARE(Application->ActiveForm(), permissionWindowActive ? (TForm *)Form3 : Form2);
+
+        StepLog log;
+        if (how == "menu")
+            Form2->N19->trigger();
+        else
+            QVERIFY(!Form2->close());
+
+        QCOMPARE(log.entries, steps);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(!Form3->Table1->Active() && !Form3->Table2->Active() && !Form3->Table3->Active());
+        QCOMPARE(shell->data->Rows(PermissionTable()).at(0).value(1), QVariant(1)); // dropped
+        QVERIFY(Form1->isVisible() && !Form2->isVisible());
+        QCOMPARE(Application->ActiveForm(), Form1);
+        QCOMPARE(shell->boxes.Texts(), QStringList());
+    }
+
+    // The permission window's close handler fails when the main window's step cannot read
+    // the permission table: its error shows, and the window goes all the same.
+    void signOutHidesThePermissionWindowWhenItsCloseFails() {
+        Shell::SignIn("A01", "");
+        Form2->N3->trigger();
+        Form2->Show();
+        Form2->Table1->Close();
+        Form3->Table1->Close();
+        shell->data->RemoveTable(PermissionTable());
+        Form2->N19->trigger();
+        QCOMPARE(shell->boxes.Count(), 1);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(!Form3->Table1->Active() && !Form3->Table2->Active() && !Form3->Table3->Active());
+        QVERIFY(Form1->isVisible() && !Form2->isVisible());
+        QCOMPARE(Application->ActiveForm(), Form1);
+    }
+
+    // Last: it ends the program. The close command of the task-bar entry closes the hidden
+    // login window while an operator works in both other windows.
     void exitEndsTheProgramWithoutOtherCloseHandlers() {
         Shell::SignIn("A01", "");
         Form2->N3->trigger();
-        Form2->N19->trigger();
-        QVERIFY(Form3->isVisible()); // it stays shown across a sign-out
-        QVERIFY(Form1->isVisible());
+        QVERIFY(Form3->isVisible() && Form2->isVisible() && !Form1->isVisible());
         StepLog log;
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        Form1->Close();
         QVERIFY(Application->Terminated());
         QCOMPARE(log.Count("Form3 close"), 0);
         QCOMPARE(log.Count("Form2 close"), 0);

@@ -428,21 +428,29 @@ private slots:
         QCOMPARE(shell->boxes.Texts(), QStringList{"Table1: 数据集不在修改或插入模式."});
     }
 
+    void closingAppliesTheFlagsToTheMainWindowAtOnce_data() {
+        QTest::addColumn<bool>("bySignOut");
+        QTest::newRow("closed") << false;
+        QTest::newRow("signing out closes it") << true;
+    }
     void closingAppliesTheFlagsToTheMainWindowAtOnce() {
-        Shell::SignIn("002", ""); // identity B: 人事档案 True
+        QFETCH(bool, bySignOut);
+        Shell::SignIn("001", ""); // identity A: every flag True
         QVERIFY(Form2->isVisible());
         QVERIFY(Form2->GroupTitle(1)->isVisible());
         Form2->N3->trigger();
         QVERIFY(Form3->isVisible());
-        ClickCell(Form3->DBGrid2, 1, 0);
+        ClickCell(Form3->DBGrid2, 0, 1); // A, on its name: its number cell is current
+        QCOMPARE(CurrentPermissionNo(), QStringLiteral("A"));
         Click(Form3->BitBtn1);
         Click(Form3->DBCheckBox1);
         Click(Form3->BitBtn2);
         QVERIFY(Form2->GroupTitle(1)->isVisible()); // not before the window closes
-        // Closed with the main window hidden (signed out meanwhile): applied all the same.
-        Form2->Close();
-        QVERIFY(!Form2->isVisible());
-        Form3->Close();
+        if (bySignOut)
+            Form2->Close(); // the sign-out closes the permission window first
+        else
+            Form3->Close();
+        QVERIFY(!Form3->isVisible());
         QVERIFY(!Form2->GroupTitle(1)->isVisible());
         QCOMPARE(shell->boxes.Count(), 0);
     }
