@@ -39,6 +39,11 @@ QString NeedsRecovery(const QString &path) {
         .arg(Shown(path));
 }
 
+QString Replaced(const QString &path) {
+    return QStringLiteral("表文件 '%1' 在打开之后被替换或删除了，请关闭后重新打开")
+        .arg(Shown(path));
+}
+
 QString ForResult(int resultCode, const QString &path) {
     const QString file = Shown(path);
     switch (resultCode) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +70,11 @@ void SqliteConnection::Open(const QString &path, bool readOnly) {
     }
     db_ = db;
     path_ = path;
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) == 0) {
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+    }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
@@ -84,6 +90,12 @@ void SqliteConnection::Close() {
 
 bool SqliteConnection::IsReadOnly() const {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+bool SqliteConnection::StillAtPath() const {
+    struct stat status {};
+    return stat(QFile::encodeName(path_).constData(), &status) == 0 && status.st_dev == device_ &&
+           status.st_ino == inode_;
 }
 
 sqlite3_stmt *SqliteConnection::Cached(const QByteArray &sql) {

@@ -293,6 +293,19 @@ void TableStore::CheckIntegrity() {
 void TableStore::BeginWrite() {
     connection_.Execute("BEGIN IMMEDIATE");
     inWrite_ = true;
+    try {
+        CheckStillAtPath();
+    } catch (...) {
+        RollbackWrite();
+        throw;
+    }
+}
+
+void TableStore::CheckStillAtPath() {
+    // A write to a file that another one has replaced at its path would be stored where
+    // no program looks: refused, so that the pending edit stays.
+    if (!connection_.StillAtPath())
+        throw EDatabaseError(EngineMessage::Replaced(connection_.Path()));
 }
 
 void TableStore::CommitWrite() {
@@ -337,6 +350,7 @@ void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameter
     const bool nested = inWrite_;
     connection_.Execute(nested ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
     try {
+        CheckStillAtPath();
         OneOffStatement statement(connection_, sql);
         for (int i = 0; i < parameters.size(); ++i)
             Bind(statement.Get(), i + 1, parameters[i]);

@@ -73,6 +73,7 @@ private:
     // Rows read disagree with the positions, which is fine when another connection wrote
     // since they were taken, and damage when none did.
     void CheckAgrees(bool agrees);
+    void CheckStillAtPath();
 
     SqliteConnection connection_;
     QString tableName_;
