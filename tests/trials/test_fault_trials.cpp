@@ -324,6 +324,7 @@ private slots:
 
             QString error;
             bool readingCaughtIt = false;
+            bool checking = false;
             QStringList names;
             try {
                 auto table = Opened(directory, "人员.db");
@@ -335,11 +336,12 @@ private slots:
                     error = table->ReadError();
                     readingCaughtIt = true;
                 } else {
+                    checking = true;
                     table->CheckFile();
                 }
             } catch (const EDatabaseError &e) {
                 error = e.Message();
-                readingCaughtIt = !error.isEmpty();
+                readingCaughtIt = !checking;
             }
             if (!error.isEmpty()) {
                 ++errors;
