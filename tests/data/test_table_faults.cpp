@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -277,6 +278,7 @@ private slots:
         if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit ||
             mount.exitCode() != 0)
             QSKIP("mounting a small tmpfs is not permitted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
         const QString directory = mountPoint.path() + "/";
         const QString path = directory + "身份.db";
         fixture::Exec(path, "CREATE TABLE 身份 (编号 VARCHAR(10), 名称 TEXT)");
@@ -301,7 +303,6 @@ private slots:
         }
         const QStringList rows = fixture::Column(path, "SELECT 编号 FROM 身份");
         const QString integrity = faults::IntegrityOf(path);
-        QProcess::execute("umount", {mountPoint.path()});
         QVERIFY2(error.contains("磁盘已满"), qPrintable(error));
         QCOMPARE(integrity, QStringLiteral("ok"));
         QCOMPARE(rows.size(), stored);
