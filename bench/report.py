@@ -117,3 +117,35 @@ print("| what | measured | target | |")
 print("|---|---|---|---|")
 for what, measured, target, ok in rows:
     print("| %s | %s | %s | %s |" % (what, measured, target, ok))
+
+# The fault trials' "TRIAL name trials=N failures=N key=value ..." lines, when they ran.
+trials_path = os.path.join(work, "trials.txt")
+if os.path.exists(trials_path):
+    trial_names = {
+        "kill-tool": "renshi-admin killed (kill -9) at a random moment of a write",
+        "kill-table-layer": "a process writing through table objects killed at a random moment",
+        "writers-at-once": "rounds of 8 tool runs (each number twice) and 20 table-object writes at once",
+        "mutated-files": "table files with bit flips, cuts, other page sizes, overwritten page headers, read whole",
+    }
+    print()
+    print("## Fault trials")
+    print()
+    print("`tests/trials` with `RENSHI_LONG_TRIALS=1` (scripts/test runs the same with small")
+    print("counts). A failure is a file that fails the integrity check afterwards, an")
+    print("acknowledged write missing, a duplicate, a \"locked\" error while the other side")
+    print("finishes within the busy timeout, or a damaged file read as a good one.")
+    print("For the mutated files, \"unsound\" are those failing the engine's integrity check,")
+    print("\"caught-while-reading\" those whose rows already could not be read; the file check")
+    print("that `renshi-admin list` runs caught the rest; \"read-good\" passed the check and read")
+    print("the same rows as the engine's own reading.")
+    print()
+    print("| trial | trials | failures | details |")
+    print("|---|---|---|---|")
+    for line in open(trials_path):
+        fields = line.split()
+        if len(fields) < 4:
+            continue
+        values = dict(f.split("=", 1) for f in fields[2:] if "=" in f)
+        details = ", ".join("%s %s" % (k, v) for k, v in values.items() if k not in ("trials", "failures"))
+        print("| %s | %s | %s | %s |" % (trial_names.get(fields[1], fields[1]), values.get("trials", "?"),
+                                         values.get("failures", "?"), details))

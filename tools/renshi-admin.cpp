@@ -6,6 +6,7 @@
 #include "admin/Commands.h"
 #include "admin/Errors.h"
 #include "admin/Help.h"
+#include "admin/Rows.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -57,7 +58,7 @@ int main(int argc, char **argv) {
         Warn(e.Message());
         return ExitFailure;
     } catch (const Exception &e) {
-        Warn(e.Message());
+        Warn(WithSystemReason(e));
         return ExitFailure;
     } catch (const std::exception &e) {
         Warn(QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #include "EngineMessages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -28,9 +29,29 @@ QString RowGone(const QString &path) {
     return QStringLiteral("要保存的记录已不在表文件 '%1' 中，可能已被删除").arg(Shown(path));
 }
 
+QString DirectoryNotWritable(const QString &path) {
+    return QStringLiteral("无法写入目录 '%1'，因此无法修改其中的表文件 '%2'")
+        .arg(Shown(QFileInfo(path).absolutePath()), Shown(path));
+}
+
+QString NeedsRecovery(const QString &path) {
+    return QStringLiteral("表文件 '%1' 上次的写入被中断，需要由能写入该文件及其目录的程序恢复")
+        .arg(Shown(path));
+}
+
+QString Replaced(const QString &path) {
+    return QStringLiteral("表文件 '%1' 在打开之后被替换或删除了，请关闭后重新打开")
+        .arg(Shown(path));
+}
+
 QString ForResult(int resultCode, const QString &path) {
     const QString file = Shown(path);
     switch (resultCode) {
+    case SQLITE_READONLY_ROLLBACK:
+    case SQLITE_READONLY_RECOVERY:
+        return NeedsRecovery(path);
+    case SQLITE_READONLY_DIRECTORY:
+        return DirectoryNotWritable(path);
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
         return QStringLiteral("表文件 '%1' 中已有相同键值的记录").arg(file);

@@ -9,6 +9,13 @@ QString Missing(const QString &path);
 QString WithoutTable(const QString &path, const QString &table);
 QString WithoutRowNumbers(const QString &path, const QString &table);
 QString RowGone(const QString &path);
+// The directory holding the table may not be written, so no journal can be made beside it.
+QString DirectoryNotWritable(const QString &path);
+// A write was cut off; only a program that may write the file and its directory can
+// put the table back as it was before that write.
+QString NeedsRecovery(const QString &path);
+// The file was replaced or removed since the table was opened.
+QString Replaced(const QString &path);
 // The message for an SQLite result code (extended codes understood).
 QString ForResult(int resultCode, const QString &path);
 } // namespace EngineMessage

@@ -17,10 +17,17 @@ private:
     std::string utf8_;
 };
 
-// A table object's own failures, and the engine's messages passed on by it.
+// A table object's own failures, and the engine's messages passed on by it. Where the
+// operating system refused something, its error number comes along (0 otherwise), so that
+// a tool can add the system's own reason to the message.
 class EDatabaseError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EDatabaseError(QString message, int systemError = 0)
+        : Exception(std::move(message)), systemError_(systemError) {}
+    int SystemError() const noexcept { return systemError_; }
+
+private:
+    int systemError_ = 0;
 };
 
 // A column position outside the table: "列表索引越界 (%d)".

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -73,9 +74,11 @@ void CreateTableFile(const QString &directory, const TableDef &def) {
     // Made empty and exclusively first (an empty file is an empty database), so that a
     // file that appeared meanwhile is never written or removed.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int reason = errno; // the failed open(2)'s, for the tool to show
         throw EDatabaseError(
-            QStringLiteral("无法创建表文件 '%1'").arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("无法创建表文件 '%1'").arg(QDir::toNativeSeparators(path)), reason);
+    }
     file.close();
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,

@@ -5,10 +5,43 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kBusyTimeoutMs = 3000;
+
+// 0 when this process may write `path`, else the system's reason (EACCES, EROFS, ...).
+int WriteRefusal(const QString &path) {
+    return access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+}
+
+QString DirectoryOf(const QString &path) {
+    return QFileInfo(path).absolutePath();
+}
+
+// A write cut off mid-commit leaves a hot journal, which the engine rolls back on the next
+// read, but only through a connection that may write the file and its directory.
+bool CanRecoverJournal(const QString &path) {
+    return WriteRefusal(path) == 0 && WriteRefusal(DirectoryOf(path)) == 0;
+}
+
+// The engine keeps the last system error of a failed open or read/write call, and keeps it
+// past later errors of other kinds: it belongs only to those two kinds.
+int SystemErrorOf(sqlite3 *db, int code) {
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return db != nullptr ? sqlite3_system_errno(db) : 0;
+    case SQLITE_FULL:
+        return ENOSPC;
+    default:
+        return 0;
+    }
+}
 } // namespace
 
 SqliteConnection::~SqliteConnection() {
@@ -19,19 +52,29 @@ void SqliteConnection::Open(const QString &path, bool readOnly) {
     Close();
     const QFileInfo info(path);
     if (!info.exists())
-        throw EDatabaseError(EngineMessage::Missing(path));
+        throw EDatabaseError(EngineMessage::Missing(path), ENOENT);
     if (info.isDir())
-        throw EDatabaseError(EngineMessage::ForResult(SQLITE_CANTOPEN, path));
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+        throw EDatabaseError(EngineMessage::ForResult(SQLITE_CANTOPEN, path), EISDIR);
+    // A reader asked for still opens for writing where it may, so that an interrupted
+    // write is rolled back instead of the table being called read-only; the table object
+    // then keeps it from writing.
+    const bool engineReadOnly = readOnly && !CanRecoverJournal(path);
+    const int flags = (engineReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        const int systemError = SystemErrorOf(db, rc);
         sqlite3_close_v2(db);
-        throw EDatabaseError(EngineMessage::ForResult(rc, path));
+        throw EDatabaseError(EngineMessage::ForResult(rc, path), systemError);
     }
     db_ = db;
     path_ = path;
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) == 0) {
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+    }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
@@ -47,6 +90,12 @@ void SqliteConnection::Close() {
 
 bool SqliteConnection::IsReadOnly() const {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+bool SqliteConnection::StillAtPath() const {
+    struct stat status {};
+    return stat(QFile::encodeName(path_).constData(), &status) == 0 && status.st_dev == device_ &&
+           status.st_ino == inode_;
 }
 
 sqlite3_stmt *SqliteConnection::Cached(const QByteArray &sql) {
@@ -70,8 +119,18 @@ void SqliteConnection::Execute(const char *sql) {
 }
 
 void SqliteConnection::Fail(int resultCode) const {
-    const int code = resultCode != SQLITE_OK ? resultCode : sqlite3_extended_errcode(db_);
-    throw EDatabaseError(EngineMessage::ForResult(code, path_));
+    int code = resultCode != SQLITE_OK ? resultCode : sqlite3_extended_errcode(db_);
+    // The file itself is open and readable here: a journal that cannot be made beside it
+    // means the directory is closed to writing.
+    if ((code & 0xff) == SQLITE_CANTOPEN || code == SQLITE_READONLY_DIRECTORY) {
+        if (const int refusal = WriteRefusal(DirectoryOf(path_)))
+            throw EDatabaseError(EngineMessage::DirectoryNotWritable(path_), refusal);
+    }
+    // The header's schema format number out of range is damage, not a usage error.
+    if (code == SQLITE_ERROR && db_ != nullptr &&
+        std::strcmp(sqlite3_errmsg(db_), "unsupported file format") == 0)
+        code = SQLITE_CORRUPT;
+    throw EDatabaseError(EngineMessage::ForResult(code, path_), SystemErrorOf(db_, code));
 }
 
 StatementUse::~StatementUse() {

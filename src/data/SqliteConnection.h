@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +26,9 @@ public:
     const QString &Path() const { return path_; }
     // Whether the engine opened the file for reading only; known after a first statement.
     bool IsReadOnly() const;
+    // False once the path names another file than the one opened (replaced or removed
+    // meanwhile): writes would go to a file nobody sees any more.
+    bool StillAtPath() const;
 
     sqlite3_stmt *Cached(const QByteArray &sql);
     void Execute(const char *sql);
@@ -35,6 +39,8 @@ public:
 private:
     sqlite3 *db_ = nullptr;
     QString path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     QHash<QByteArray, sqlite3_stmt *> statements_;
 };
 

@@ -47,6 +47,8 @@ struct TTable::Impl {
     Values original;
     int insertPosition = 0; // where the new row shows among the stored rows
 
+    QString readError; // the first read that failed where no error could be raised
+
     bool Editing() const {
         return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
     }
@@ -165,6 +167,7 @@ void TTable::Open() {
         d_->SetCurrent(std::nullopt);
         throw;
     }
+    d_->readError.clear();
     while (d_->fields.size() < static_cast<size_t>(d_->ColumnCount()))
         d_->fields.push_back(std::make_unique<TField>(this, static_cast<int>(d_->fields.size())));
     d_->state = TDataSetState::dsBrowse;
@@ -177,6 +180,7 @@ void TTable::Open() {
 void TTable::Close() {
     if (!Active())
         return;
+    d_->readError.clear();
     d_->pending.clear();
     d_->original.clear();
     d_->store.Close();
@@ -327,6 +331,7 @@ void TTable::Refresh() {
     Settle();
     d_->store.OthersChanged();
     d_->store.Forget();
+    d_->readError.clear();
     if (!d_->hasCurrent) {
         d_->SetCurrent(d_->store.First());
     } else if (auto values = d_->store.Read(d_->currentRowid)) {
@@ -388,8 +393,9 @@ int TTable::RecordCount() const {
         return 0;
     try {
         return d_->store.Count() + (d_->state == TDataSetState::dsInsert ? 1 : 0);
-    } catch (const Exception &) {
-        return d_->state == TDataSetState::dsInsert ? 1 : 0; // reading never fails
+    } catch (const Exception &error) {
+        NoteReadError(error.Message());
+        return d_->state == TDataSetState::dsInsert ? 1 : 0;
     }
 }
 
@@ -400,7 +406,8 @@ int TTable::RecNo() const {
         return d_->insertPosition;
     try {
         return d_->StoredPosition();
-    } catch (const Exception &) {
+    } catch (const Exception &error) {
+        NoteReadError(error.Message());
         return -1;
     }
 }
@@ -486,9 +493,71 @@ QVariant TTable::ValueAt(int position, int column) const {
             return d_->currentValues.value(column);
         const TableStore::Values *row = d_->store.RowAt(position);
         return row != nullptr ? row->value(column) : QVariant();
-    } catch (const Exception &) {
-        return QVariant(); // reading never fails
+    } catch (const Exception &error) {
+        NoteReadError(error.Message());
+        return QVariant();
     }
+}
+
+QString TTable::ReadError() const {
+    return d_->readError;
+}
+
+void TTable::NoteReadError(const QString &message) const {
+    if (!d_->readError.isEmpty())
+        return;
+    d_->readError = message;
+    // Queued: the caller may be a view in the middle of painting.
+    QMetaObject::invokeMethod(
+        const_cast<TTable *>(this),
+        [this, message] { emit const_cast<TTable *>(this)->ReadFailed(message); },
+        Qt::QueuedConnection);
+}
+
+void TTable::StartTransaction() {
+    if (!Active())
+        Raise(name_, kClosed);
+    if (ReadOnly())
+        Raise(name_, kReadOnly);
+    Settle();
+    d_->store.BeginWrite();
+}
+
+void TTable::Commit() {
+    Settle();
+    try {
+        d_->store.CommitWrite();
+    } catch (...) {
+        RereadAfterRollback();
+        throw;
+    }
+}
+
+void TTable::Rollback() {
+    if (!d_->store.InWrite())
+        return;
+    Cancel();
+    d_->store.RollbackWrite();
+    RereadAfterRollback();
+}
+
+void TTable::RereadAfterRollback() {
+    // Called on a way out of a failure already reported: this one only shows.
+    try {
+        Refresh();
+    } catch (const Exception &error) {
+        NoteReadError(error.Message());
+    }
+}
+
+bool TTable::InTransaction() const {
+    return d_->store.InWrite();
+}
+
+void TTable::CheckFile() {
+    if (!Active())
+        Raise(name_, kClosed);
+    d_->store.CheckIntegrity();
 }
 
 const QString &TTable::ColumnName(int index) const {

@@ -64,6 +64,19 @@ public:
     void UpdateRecord();
     bool Modified() const;
 
+    // One write transaction around lookups and posts, so that a check (no such row yet)
+    // and the write that relies on it cannot be split by another program's write. Taken
+    // with BEGIN IMMEDIATE: other writers wait meanwhile, so keep it short. Rollback drops
+    // a pending edit and re-reads the current row.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Reads every page of the file and throws the damaged-file message when it is not
+    // sound. Costs a full read; for a tool that shows every row, not for a window.
+    void CheckFile();
+
     // Rows in table order, for the data-bound grid. Positions count from 0; a new row not
     // yet stored is counted at its place.
     int RecordCount() const;
@@ -79,6 +92,10 @@ public:
     // A row's value as the grid shows it, without moving the current row.
     QString DisplayText(int position, int column) const;
     QVariant ValueAt(int position, int column) const; // null, bool or text
+    // RecordCount, RecNo and ValueAt answer the grid while it paints, so they cannot
+    // throw: a read that fails there shows nothing and is kept here (the first since
+    // Open or Refresh) and sent as ReadFailed once control is back in the event loop.
+    QString ReadError() const;
 
     // Used by TField.
     const QString &ColumnName(int index) const;
@@ -92,12 +109,15 @@ signals:
     void DataChanged();            // rows re-read, added or deleted; the current row moved
     void FieldChanged(int column); // a value of the current row changed
     void RecordUpdating();         // bound controls: write what you hold, now
+    void ReadFailed(const QString &message); // see ReadError
 
 private:
     // A pending edit with changes is stored as by Post; one without changes is dropped.
     void Settle();
     void StorePending();
     void StartNewRow(bool atEnd);
+    void NoteReadError(const QString &message) const;
+    void RereadAfterRollback();
 
     QString name_;
     struct Impl;

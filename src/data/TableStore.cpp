@@ -88,6 +88,8 @@ void TableStore::Open(const QString &path, const QString &tableName, bool readOn
 }
 
 void TableStore::Close() {
+    // Closing the connection rolls back a write transaction left open.
+    inWrite_ = false;
     connection_.Close();
     columns_.clear();
     tableName_.clear();
@@ -198,6 +200,10 @@ void TableStore::EnsureLayout() {
     // count(*) is a scan of the smallest index; min and max, asked apart, are O(log n).
     const qint64 count = Scalar("SELECT count(*) FROM " + table_);
     if (count == 0) {
+        // The table itself, not the index count(*) read.
+        StatementUse any(connection_, "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " +
+                                          rowid_ + " LIMIT 1");
+        CheckAgrees(!any.Step());
         layout_.SetDense(1, 0);
         return;
     }
@@ -209,9 +215,14 @@ void TableStore::EnsureLayout() {
     }
     std::vector<qint64> rowids;
     rowids.reserve(static_cast<size_t>(count));
-    StatementUse use(connection_, "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " + rowid_);
-    while (use.Step())
-        rowids.push_back(sqlite3_column_int64(use.Get(), 0));
+    {
+        StatementUse use(connection_,
+                         "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " + rowid_);
+        while (use.Step())
+            rowids.push_back(sqlite3_column_int64(use.Get(), 0));
+    }
+    // count(*) counts an index, the list walks the table itself.
+    CheckAgrees(rowids.size() == static_cast<size_t>(count));
     layout_.SetRowids(std::move(rowids));
 }
 
@@ -247,16 +258,72 @@ const TableStore::Values *TableStore::RowAt(int position) {
         use.BindInt(2, layout_.RowidAt(last));
         // Rows another connection deleted meanwhile stay empty; ones it added are skipped.
         int k = first;
+        int found = 0;
+        int skipped = 0;
         while (k <= last && use.Step()) {
             const qint64 rowid = sqlite3_column_int64(use.Get(), 0);
             while (k <= last && layout_.RowidAt(k) < rowid)
                 ++k;
-            if (k <= last && layout_.RowidAt(k) == rowid)
+            if (k <= last && layout_.RowidAt(k) == rowid) {
                 rows[k++ - first] = ReadValues(use.Get(), 1);
+                ++found;
+            } else {
+                ++skipped;
+            }
         }
+        CheckAgrees(found == last - first + 1 && skipped == 0);
         it = blocks_.insert(block, rows);
     }
     return &(*it)[position - block * kBlockRows];
+}
+
+void TableStore::CheckAgrees(bool agrees) {
+    if (agrees || DataVersion() != dataVersion_)
+        return;
+    Forget();
+    throw EDatabaseError(EngineMessage::ForResult(SQLITE_CORRUPT, connection_.Path()));
+}
+
+void TableStore::CheckIntegrity() {
+    StatementUse check(connection_, "PRAGMA integrity_check(1)");
+    if (!check.Step() || ColumnText(check.Get(), 0) != QLatin1String("ok"))
+        throw EDatabaseError(EngineMessage::ForResult(SQLITE_CORRUPT, connection_.Path()));
+}
+
+void TableStore::BeginWrite() {
+    connection_.Execute("BEGIN IMMEDIATE");
+    inWrite_ = true;
+    try {
+        CheckStillAtPath();
+    } catch (...) {
+        RollbackWrite();
+        throw;
+    }
+}
+
+void TableStore::CheckStillAtPath() {
+    // A write to a file that another one has replaced at its path would be stored where
+    // no program looks: refused, so that the pending edit stays.
+    if (!connection_.StillAtPath())
+        throw EDatabaseError(EngineMessage::Replaced(connection_.Path()));
+}
+
+void TableStore::CommitWrite() {
+    try {
+        connection_.Execute("COMMIT");
+    } catch (...) {
+        RollbackWrite();
+        throw;
+    }
+    inWrite_ = false;
+}
+
+void TableStore::RollbackWrite() {
+    if (connection_.IsOpen())
+        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    inWrite_ = false;
+    // The positions and rows followed this connection's writes, which are gone now.
+    Forget();
 }
 
 void TableStore::Bind(sqlite3_stmt *statement, int parameter, const QVariant &value) {
@@ -279,8 +346,11 @@ void TableStore::Bind(sqlite3_stmt *statement, int parameter, const QVariant &va
 
 void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameters,
                        bool mustChangeARow) {
-    connection_.Execute("BEGIN IMMEDIATE");
+    // Inside a longer write transaction a savepoint undoes just this statement on failure.
+    const bool nested = inWrite_;
+    connection_.Execute(nested ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
     try {
+        CheckStillAtPath();
         OneOffStatement statement(connection_, sql);
         for (int i = 0; i < parameters.size(); ++i)
             Bind(statement.Get(), i + 1, parameters[i]);
@@ -289,9 +359,11 @@ void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameter
             connection_.Fail(rc);
         if (mustChangeARow && sqlite3_changes(connection_.Handle()) == 0)
             throw EDatabaseError(EngineMessage::RowGone(connection_.Path()));
-        connection_.Execute("COMMIT");
+        connection_.Execute(nested ? "RELEASE one_write" : "COMMIT");
     } catch (...) {
-        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection_.Handle(),
+                     nested ? "ROLLBACK TO one_write; RELEASE one_write" : "ROLLBACK", nullptr,
+                     nullptr, nullptr);
         throw;
     }
 }

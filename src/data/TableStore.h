@@ -51,6 +51,17 @@ public:
     void Update(qint64 rowid, const Values &values, const Values &original);
     void Delete(qint64 rowid);
 
+    // One write transaction around several lookups and writes (BEGIN IMMEDIATE): what is
+    // read inside it stays true until CommitWrite, since no other connection may write
+    // meanwhile. Writes inside it are undone alone when they fail.
+    void BeginWrite();
+    void CommitWrite(); // on failure everything since BeginWrite is undone, then it throws
+    void RollbackWrite();
+    bool InWrite() const { return inWrite_; }
+
+    // Reads every page of the file; throws the damaged-file message when it is unsound.
+    void CheckIntegrity();
+
 private:
     void EnsureLayout();
     qint64 Scalar(const QByteArray &sql);
@@ -59,6 +70,10 @@ private:
     Values ReadValues(sqlite3_stmt *statement, int firstColumn) const;
     void Bind(sqlite3_stmt *statement, int parameter, const QVariant &value);
     void Write(const QByteArray &sql, const QVector<QVariant> &parameters, bool mustChangeARow);
+    // Rows read disagree with the positions, which is fine when another connection wrote
+    // since they were taken, and damage when none did.
+    void CheckAgrees(bool agrees);
+    void CheckStillAtPath();
 
     SqliteConnection connection_;
     QString tableName_;
@@ -68,6 +83,7 @@ private:
     QByteArray rowid_;      // the rowid's name, one that no column shadows
     QByteArray selectRows_; // "SELECT rowid, every column FROM table", built at Open
     qint64 dataVersion_ = 0;
+    bool inWrite_ = false;
     RowLayout layout_;
     QHash<int, QVector<Values>> blocks_;
 };

@@ -1,11 +1,19 @@
 #include "TableModel.h"
 
+#include "Application.h"
 #include "Table.h"
 
 TTableModel::TTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TTableModel::SetTable(TTable *table) {
+    disconnect(readFailed_);
     table_ = table;
+    // The cells of a row that could not be read show empty; the reason is shown too.
+    if (table_)
+        readFailed_ = connect(table_, &TTable::ReadFailed, this, [](const QString &message) {
+            if (Application)
+                Application->ShowErrorText(message);
+        });
     Reload();
 }
 

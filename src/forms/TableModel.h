@@ -52,6 +52,7 @@ private:
     QString CellText(int row, int column) const;
 
     QPointer<TTable> table_;
+    QMetaObject::Connection readFailed_;
     QVector<TColumn> fixed_;
     QVector<TColumn> columns_;
     QVector<int> fieldIndex_;

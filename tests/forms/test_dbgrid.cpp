@@ -5,6 +5,7 @@
 #include "DBGrid.h"
 #include "DataDirectory.h"
 #include "DataSource.h"
+#include "FaultFixture.h"
 #include "MessageBoxRecorder.h"
 #include "TempDataDir.h"
 
@@ -115,6 +116,7 @@ private slots:
     void cellClickSeesTheClickedRowCurrent();
     void failedStoreKeepsTheRowAndTheView();
     void closedTableShowsNoRows();
+    void unreadableRowsShowTheError();
 
 private:
     std::unique_ptr<TApplication> app_;
@@ -667,6 +669,26 @@ void DBGridTest::closedTableShowsNoRows() {
     w.table.Open();
     QCOMPARE(w.Value(Number), QStringLiteral("A1"));
     QCOMPARE(StoredNumbers(*data_), (QStringList{"A1", "B2", "C3"}));
+}
+
+// Rows on a damaged page cannot be read while the grid paints them: their cells show
+// empty and the engine's message is shown once, not an empty grid standing for the error.
+void DBGridTest::unreadableRowsShowTheError() {
+    data_->Exec(
+        QStringLiteral("身份.db"),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 600) INSERT INTO 身份 SELECT 'N' || i, '名' || i FROM n"));
+    const QString path = data_->FilePath(QStringLiteral("身份.db"));
+    QVERIFY(faults::DamagePage(path, faults::PageOf(path, QStringLiteral("身份"), "leaf", 1)));
+    GridWindow w(QStringLiteral("身份.db"));
+    w.table.Open();
+    for (int row = 0; row < w.grid->model()->rowCount(); ++row)
+        w.Cell(row, 0).data();
+    QTRY_COMPARE(boxes_->Boxes().size(), 1);
+    QVERIFY2(boxes_->Last().text.contains(QStringLiteral("已损坏")),
+             qPrintable(boxes_->Last().text));
+    QTest::qWait(50);
+    QCOMPARE(boxes_->Boxes().size(), 1);
 }
 
 QTEST_MAIN(DBGridTest)

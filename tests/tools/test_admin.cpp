@@ -1,6 +1,8 @@
 // renshi-admin run as a process on a temporary data directory, the way an administrator
 // runs it; what it stored is read back through table objects.
 
+#include "../data/TableFixture.h"
+#include "FaultFixture.h"
 #include "Password.h"
 #include "Schema.h"
 #include "Table.h"
@@ -131,6 +133,67 @@ QString HashOf(const QString &dir, const QString &jobNo) {
     return "<no such operator>";
 }
 
+// Runs the tool as the unprivileged user "nobody" when the tests run as root, so that file
+// modes apply to it. Only the exit code and standard error are kept.
+Run AdminAsNobody(const QStringList &args) {
+    QList<QByteArray> argv{QFile::encodeName(ToolPath())};
+    for (const QString &arg : args)
+        argv << arg.toUtf8();
+    std::vector<char *> pointers;
+    for (QByteArray &arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(channel[1], STDERR_FILENO);
+        close(channel[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    close(channel[1]);
+    QByteArray err;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Run run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = QString::fromUtf8(err);
+    return run;
+}
+
+// Starts every command at once, each with its standard input, and waits for all.
+QVector<Run> AdminAtOnce(const QVector<QStringList> &commands, const QByteArray &input) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &args : commands) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(ToolPath(), args);
+    }
+    QVector<Run> runs;
+    for (auto &process : processes) {
+        process->waitForStarted();
+        process->write(input);
+        process->closeWriteChannel();
+    }
+    for (auto &process : processes) {
+        process->waitForFinished(120000);
+        Run run;
+        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        run.out = QString::fromUtf8(process->readAllStandardOutput());
+        run.err = QString::fromUtf8(process->readAllStandardError());
+        runs << run;
+    }
+    return runs;
+}
+
 QStringList Operator(const QString &jobNo) {
     return {"add-operator", jobNo, "张三", "A1", "系统管理员"};
 }
@@ -143,7 +206,12 @@ class TestAdmin : public QObject {
     QScopedPointer<QTemporaryDir> temp_;
     QString dir_;
 
-    void Init() { QCOMPARE(Admin({"init", dir_}).exitCode, 0); }
+    // The three tables, with the identity that Operator() names unless told otherwise.
+    void Init(bool withIdentity = true) {
+        QCOMPARE(Admin({"init", dir_}).exitCode, 0);
+        if (withIdentity)
+            QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
+    }
 
 private slots:
     void initTestCase() {
@@ -437,10 +505,10 @@ private slots:
                                                 << "A%" << false;
         QTest::newRow("operator, quote") << op << "O'Neil"
                                          << "o'neil" << true;
-        QTest::newRow("identity, lower case") << id << "A1"
-                                              << "a1" << true;
-        QTest::newRow("identity, other") << id << "A1"
-                                         << "A2" << false;
+        QTest::newRow("identity, lower case") << id << "B1"
+                                              << "b1" << true;
+        QTest::newRow("identity, other") << id << "B1"
+                                         << "B2" << false;
     }
     void duplicatesRefused() {
         QFETCH(QStringList, command);
@@ -459,7 +527,7 @@ private slots:
         if (refused)
             QCOMPARE(Snapshot(dir_), before);
         const TableDef &def = isOperator ? PersonnelTable() : IdentityTable();
-        QCOMPARE(Rows(dir_, def).size(), refused ? 1 : 2);
+        QCOMPARE(Rows(dir_, def).size(), (refused ? 1 : 2) + (isOperator ? 0 : 1));
     }
 
     // Text the columns would cut is refused whole, never stored cut.
@@ -491,8 +559,8 @@ private slots:
         Init();
         QStringList fields{"bob", "张三", "A1", "系统管理员"};
         fields[position] = value;
-        const Run run =
-            Admin(QStringList{"add-operator", "--dir", dir_, "--no-password", "--"} << fields);
+        const Run run = Admin(
+            QStringList{"add-operator", "--dir", dir_, "--no-password", "--force", "--"} << fields);
         QCOMPARE(run.exitCode, accepted ? 0 : 1);
         const auto rows = Rows(dir_, PersonnelTable());
         QCOMPARE(rows.size(), accepted ? 1 : 0);
@@ -566,7 +634,7 @@ private slots:
     void demoCreatesRowsWithWorkingPasswords() {
         QFETCH(bool, initFirst);
         if (initFirst)
-            Init();
+            Init(false);
         const Run run = Admin({"demo", dir_});
         QCOMPARE(run.exitCode, 0);
 
@@ -620,6 +688,150 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("人员.db"), qPrintable(run.err));
         QCOMPARE(Snapshot(dir_), before);
+    }
+
+    // Runs started at once: the check that refuses a duplicate and the write it guards are
+    // one transaction, so exactly one row comes of it, whatever the timing.
+    void concurrentRunsStoreOneRow_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("successes");
+        QTest::newRow("add-operator, hashing")
+            << (Operator("X01") << "--password-stdin") << "人员" << Col::JobNo << 1;
+        QTest::newRow("add-identity") << QStringList{"add-identity", "N9", "新身份"} << "身份"
+                                      << "编号" << 1;
+        QTest::newRow("set-permissions, new row")
+            << QStringList{"set-permissions", "N9", "人事档案=True"} << "权限" << Col::PermissionNo
+            << 4;
+    }
+    void concurrentRunsStoreOneRow() {
+        QFETCH(QStringList, command);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, successes);
+        Init();
+        const QStringList args = QStringList(command) << "--dir" << dir_;
+        const auto runs = AdminAtOnce({args, args, args, args}, "pw\n");
+        int succeeded = 0;
+        for (const Run &run : runs) {
+            QVERIFY2(!run.err.contains("锁定"), qPrintable(run.err));
+            succeeded += run.exitCode == 0 ? 1 : 0;
+        }
+        QCOMPARE(succeeded, successes);
+        const QString path = dir_ + "/" + table + ".db";
+        QCOMPARE(fixture::Column(path, QString("SELECT \"%1\" FROM \"%2\" WHERE \"%1\" = '%3'")
+                                           .arg(column, table, command[1]))
+                     .size(),
+                 1);
+    }
+
+    // A table that cannot be read is an error on standard error with exit code 1; the
+    // tables that can be read are still listed.
+    void listReportsUnreadableTable_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged page") << "page"
+                                      << "已损坏";
+        QTest::newRow("no database") << "text"
+                                     << "不是数据表文件";
+        QTest::newRow("schema format byte") << "format"
+                                            << "已损坏";
+        QTest::newRow("a directory in its place") << "directory"
+                                                  << "Is a directory";
+    }
+    void listReportsUnreadableTable() {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        Init();
+        const QString path = dir_ + "/人员.db";
+        fixture::Exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 115) INSERT INTO 人员 SELECT 'J' || i, '', '名' || i, "
+                            "'A1', '系统管理员' FROM n");
+        if (damage == "page") {
+            QVERIFY(faults::DamagePage(path, 2)); // the table's first page
+        } else if (damage == "text") {
+            QVERIFY(faults::WriteAll(path, "no table here\n"));
+        } else if (damage == "format") {
+            QByteArray bytes = faults::ReadAll(path);
+            bytes[47] = 9;
+            QVERIFY(faults::WriteAll(path, bytes));
+        } else {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        }
+        const Run run = Admin({"list", "--dir", dir_});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("人员.db") && run.err.contains(message), qPrintable(run.err));
+        QVERIFY2(!run.out.contains("人员.db"), qPrintable(run.out));
+        QVERIFY2(run.out.contains("身份.db（1 行）"), qPrintable(run.out));
+    }
+
+    // A write cut off mid-commit is rolled back by the next run, not reported as a
+    // read-only table.
+    void listRecoversInterruptedWrite() {
+        Init();
+        const QString path = dir_ + "/身份.db";
+        QVERIFY(faults::LeaveHotJournal(
+            path, "UPDATE 身份 SET 名称 = 'half'; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                  "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO 身份 SELECT 'X' || i, "
+                  "hex(randomblob(100)) FROM n;"));
+        const Run run = Admin({"list", "--dir", dir_});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("身份.db（1 行）\n  编号=A1  名称=系统管理员"),
+                 qPrintable(run.out));
+        QVERIFY(!QFile::exists(path + "-journal"));
+    }
+
+    void addOperatorChecksIdentity_data() {
+        QTest::addColumn<QStringList>("identity"); // 密级编号, 密级名称
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("matching") << QStringList{"A1", "系统管理员"} << false << 0 << "";
+        QTest::newRow("number in other case")
+            << QStringList{"a1", "系统管理员"} << false << 0 << "";
+        QTest::newRow("no such identity")
+            << QStringList{"A9", "系统管理员"} << false << 1 << "没有编号为 A9 的身份";
+        QTest::newRow("other name") << QStringList{"A1", "管理员"} << false << 1
+                                    << "身份 A1 的名称是“系统管理员”，不是“管理员”";
+        QTest::newRow("no such identity, forced")
+            << QStringList{"A9", "系统管理员"} << true << 0 << "注意：身份表里没有编号为 A9";
+        QTest::newRow("other name, forced")
+            << QStringList{"A1", "管理员"} << true << 0 << "注意：身份 A1 的名称";
+    }
+    void addOperatorChecksIdentity() {
+        QFETCH(QStringList, identity);
+        QFETCH(bool, force);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        Init();
+        const auto before = Snapshot(dir_);
+        QStringList args{"add-operator", "--dir",     dir_,        "bob",
+                         "鲍勃",         identity[0], identity[1], "--password-stdin"};
+        if (force)
+            args << "--force";
+        // The refusal comes before the password is read: none is given here.
+        const Run run = Admin(args, exitCode == 0 ? "pw\n" : "");
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        if (exitCode != 0) {
+            QVERIFY2(run.err.contains("--force"), qPrintable(run.err));
+            QCOMPARE(Snapshot(dir_), before);
+        }
+        QCOMPARE(Rows(dir_, PersonnelTable()).size(), exitCode == 0 ? 1 : 0);
+    }
+
+    // The system's own reason comes with the tool's message where there is one.
+    void errorsCarryTheSystemReason() {
+        Init();
+        QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir_ + "/人员.db", QFile::WriteOwner);
+        const Run run = AdminAsNobody({"list", "--dir", dir_});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("人员.db") && run.err.contains(strerror(EACCES)),
+                 qPrintable(run.err));
     }
 };
 

@@ -15,9 +15,11 @@ const QVector<Command> &Commands() {
          0, 1, RunInit},
         {QStringLiteral("add-operator"),
          QStringLiteral(
-             "[--dir DIR] 工号 姓名 密级编号 密级名称 [--password-stdin | --no-password]"),
-         QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝"),
-         OptDir | OptPasswordStdin | OptNoPassword, 4, 4, RunAddOperator},
+             "[--dir DIR] 工号 姓名 密级编号 密级名称 [--password-stdin | --no-password] "
+             "[--force]"),
+         QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝；身份表里没有这个密级编号，"
+                        "或该身份的名称不是给出的密级名称，也拒绝（--force 只提醒，照样添加）"),
+         OptDir | OptPasswordStdin | OptNoPassword | OptForce, 4, 4, RunAddOperator},
         {QStringLiteral("passwd"),
          QStringLiteral("[--dir DIR] 工号 [--password-stdin | --no-password]"),
          QStringLiteral("修改操作员的口令"), OptDir | OptPasswordStdin | OptNoPassword, 1, 1,
@@ -29,7 +31,9 @@ const QVector<Command> &Commands() {
                         "系统维护 信息查询 人员管理，值是 True、False 或 空"),
          OptDir, 2, 7, RunSetPermissions},
         {QStringLiteral("list"), QStringLiteral("[--dir DIR]"),
-         QStringLiteral("列出操作员（不显示口令）、身份和权限行"), OptDir, 0, 0, RunList},
+         QStringLiteral("列出操作员（不显示口令）、身份和权限行；读不了的表报在标准错误上，"
+                        "退出码为 1"),
+         OptDir, 0, 0, RunList},
         {QStringLiteral("demo"), QStringLiteral("[DIR]"),
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),

@@ -57,12 +57,23 @@ void RefuseIfHoldsRows(const QString &directory, const TableDef &def) {
         table = OpenForReading(directory, def);
     } catch (const Exception &e) {
         throw ToolError(
-            QStringLiteral("无法打开 %1：%2").arg(directory + def.FileName(), e.Message()));
+            QStringLiteral("无法打开 %1：%2").arg(directory + def.FileName(), WithSystemReason(e)));
     }
-    if (table->RecordCount() > 0)
+    if (CountRows(*table) > 0)
         throw ToolError(QStringLiteral("%1 里已有数据；demo 只在空表上建演示数据，"
                                        "什么也没有改")
                             .arg(directory + def.FileName()));
+}
+
+void AppendToEmpty(TTable &table, const QVector<RowValues> &rows) {
+    InWriteTransaction(table, [&] {
+        if (CountRows(table) > 0)
+            throw ToolError(QStringLiteral("%1 里已有数据（另一个 renshi-admin 刚写入）；"
+                                           "demo 在这张表上什么也没有改")
+                                .arg(table.TableName()));
+        for (const RowValues &row : rows)
+            AppendRow(table, row);
+    });
 }
 
 } // namespace
@@ -110,12 +121,11 @@ void RunDemo(const Arguments &args) {
     for (const RowValues &row : operatorRows)
         CheckRow(*personnel, row);
 
-    for (const RowValues &row : identityRows)
-        AppendRow(*identities, row);
-    for (const RowValues &row : permissionRows)
-        AppendRow(*permissions, row);
-    for (const RowValues &row : operatorRows)
-        AppendRow(*personnel, row);
+    // Each table is checked empty again inside its write transaction, in a fixed order, so
+    // that of two runs at once the second finds the first one's rows and stops.
+    AppendToEmpty(*identities, identityRows);
+    AppendToEmpty(*permissions, permissionRows);
+    AppendToEmpty(*personnel, operatorRows);
 
     Say(QStringLiteral("已在 %1 建好演示数据。口令只显示这一次：").arg(directory));
     // 工号 and 口令 take four columns on a terminal.

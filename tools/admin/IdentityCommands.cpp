@@ -58,10 +58,12 @@ void RunAddIdentity(const Arguments &args) {
     auto table = OpenForWriting(directory, IdentityTable());
     const RowValues row = {{IdentityNo, number}, {IdentityName, args.positional[1]}};
     CheckRow(*table, row);
-    if (HasRow(*table, IdentityNo, number))
-        throw ToolError(QStringLiteral("身份编号 %1 已经有了（%2，不分大小写）；什么也没有改")
-                            .arg(number, table->FieldByName(IdentityNo).AsString()));
-    AppendRow(*table, row);
+    InWriteTransaction(*table, [&] {
+        if (HasRow(*table, IdentityNo, number))
+            throw ToolError(QStringLiteral("身份编号 %1 已经有了（%2，不分大小写）；什么也没有改")
+                                .arg(number, table->FieldByName(IdentityNo).AsString()));
+        AppendRow(*table, row);
+    });
     Say(QStringLiteral("已添加身份 %1 %2").arg(number, args.positional[1]));
 }
 
@@ -81,15 +83,18 @@ void RunSetPermissions(const Arguments &args) {
     }
 
     auto table = OpenForWriting(directory, PermissionTable());
-    // The first matching row is the one the main window reads.
-    const bool existed = HasRow(*table, Col::PermissionNo, number);
-    if (existed) {
-        UpdateCurrentRow(*table, flags);
-    } else {
-        RowValues row = {{Col::PermissionNo, number}};
-        row << flags;
-        AppendRow(*table, row);
-    }
+    bool existed = false;
+    InWriteTransaction(*table, [&] {
+        // The first matching row is the one the main window reads.
+        existed = HasRow(*table, Col::PermissionNo, number);
+        if (existed) {
+            UpdateCurrentRow(*table, flags);
+        } else {
+            RowValues row = {{Col::PermissionNo, number}};
+            row << flags;
+            AppendRow(*table, row);
+        }
+    });
     Say(QStringLiteral("%1权限行 %2：%3")
             .arg(existed ? QStringLiteral("已修改") : QStringLiteral("已新建"),
                  table->FieldByName(Col::PermissionNo).AsString(), FlagsOfCurrentRow(*table)));

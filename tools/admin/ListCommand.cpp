@@ -27,27 +27,33 @@ QString PasswordMark(const QString &stored) {
 }
 
 // Prints every row of one table, column by column, in table order, every name and value
-// escaped for the terminal. The password column shows only whether a password is set.
-void ListTable(const QString &directory, const TableDef &def) {
-    std::unique_ptr<TTable> opened;
+// escaped for the terminal. The password column shows only whether a password is set. A table that
+// cannot be read whole is reported on standard error; false then.
+bool ListTable(const QString &directory, const TableDef &def) {
     try {
-        opened = OpenForReading(directory, def);
-    } catch (const Exception &e) {
-        Say(QStringLiteral("%1：无法打开（%2）").arg(def.FileName(), e.Message()));
-        return;
-    }
-    TTable &table = *opened;
-    Say(QStringLiteral("%1（%2 行）").arg(def.FileName()).arg(table.RecordCount()));
-    for (int row = 0; row < table.RecordCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table.FieldCount(); ++column) {
-            const QString &name = table.ColumnName(column);
-            QString text = table.DisplayText(row, column);
-            if (name.compare(Col::Password, Qt::CaseInsensitive) == 0)
-                text = PasswordMark(text);
-            cells << Printable(name) + QLatin1Char('=') + Printable(text);
+        std::unique_ptr<TTable> opened = OpenForReading(directory, def);
+        TTable &table = *opened;
+        // A damaged file can read as a good one with rows or pages missing.
+        table.CheckFile();
+        const int count = CountRows(table);
+        Say(QStringLiteral("%1（%2 行）").arg(def.FileName()).arg(count));
+        for (int row = 0; row < count; ++row) {
+            QStringList cells;
+            for (int column = 0; column < table.FieldCount(); ++column) {
+                const QString &name = table.ColumnName(column);
+                QString text = table.DisplayText(row, column);
+                if (name.compare(Col::Password, Qt::CaseInsensitive) == 0)
+                    text = PasswordMark(text);
+                cells << Printable(name) + QLatin1Char('=') + Printable(text);
+            }
+            if (!table.ReadError().isEmpty())
+                throw EDatabaseError(table.ReadError());
+            Say(QStringLiteral("  ") + cells.join(QStringLiteral("  ")));
         }
-        Say(QStringLiteral("  ") + cells.join(QStringLiteral("  ")));
+        return true;
+    } catch (const Exception &e) {
+        Warn(QStringLiteral("%1：无法读取（%2）").arg(def.FileName(), WithSystemReason(e)));
+        return false;
     }
 }
 
@@ -55,8 +61,15 @@ void ListTable(const QString &directory, const TableDef &def) {
 
 void RunList(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
-    for (const TableDef &def : AllTables())
-        ListTable(directory, def);
+    QStringList unreadable;
+    for (const TableDef &def : AllTables()) {
+        if (!ListTable(directory, def))
+            unreadable << def.FileName();
+    }
+    if (!unreadable.isEmpty())
+        throw ToolError(QStringLiteral("有 %1 张表读不了：%2")
+                            .arg(unreadable.size())
+                            .arg(unreadable.join(QStringLiteral("、"))));
 }
 
 } // namespace admin

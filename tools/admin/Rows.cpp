@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace admin {
 
@@ -49,10 +53,26 @@ int Gb18030Length(const QString &text) {
     return int(QByteArray(encoder.encode(text)).size());
 }
 
+QString SystemReason(int systemError) {
+    if (systemError == 0)
+        return QString();
+    return QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+}
+
+QString WithSystemReason(const Exception &error) {
+    const auto *database = dynamic_cast<const EDatabaseError *>(&error);
+    return error.Message() + SystemReason(database ? database->SystemError() : 0);
+}
+
 QString CheckedDirectory(const QString &directory) {
+    struct stat status {};
+    if (stat(QFile::encodeName(directory).constData(), &status) != 0) {
+        const int reason = errno;
+        if (reason == ENOENT)
+            throw ToolError(QStringLiteral("目录 %1 不存在").arg(directory));
+        throw ToolError(QStringLiteral("无法访问目录 %1%2").arg(directory, SystemReason(reason)));
+    }
     QFileInfo info(directory);
-    if (!info.exists())
-        throw ToolError(QStringLiteral("目录 %1 不存在").arg(directory));
     if (!info.isDir())
         throw ToolError(QStringLiteral("%1 不是目录").arg(directory));
     QString path = QDir::cleanPath(info.absoluteFilePath());
@@ -69,10 +89,12 @@ std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef 
     try {
         table->Open();
     } catch (const Exception &e) {
-        throw ToolError(QStringLiteral("无法打开 %1：%2").arg(file, e.Message()));
+        throw ToolError(QStringLiteral("无法打开 %1：%2").arg(file, WithSystemReason(e)));
     }
-    if (!table->CanModify())
-        throw ToolError(QStringLiteral("%1 是只读的，无法写入").arg(file));
+    if (!table->CanModify()) {
+        const int reason = access(QFile::encodeName(file).constData(), W_OK) == 0 ? 0 : errno;
+        throw ToolError(QStringLiteral("%1 是只读的，无法写入%2").arg(file, SystemReason(reason)));
+    }
     return table;
 }
 
@@ -93,7 +115,7 @@ void CreateTableFiles(const QString &directory, const QVector<TableDef> &defs) {
     } catch (const Exception &e) {
         for (const QString &file : created)
             QFile::remove(file);
-        throw ToolError(QStringLiteral("无法在 %1 建表：%2").arg(directory, e.Message()));
+        throw ToolError(QStringLiteral("无法在 %1 建表：%2").arg(directory, WithSystemReason(e)));
     }
 }
 
@@ -151,6 +173,24 @@ void UpdateCurrentRow(TTable &table, const RowValues &values) {
 
 bool HasRow(TTable &table, const QString &column, const QString &value) {
     return table.Locate(column, value, loCaseInsensitive);
+}
+
+void InWriteTransaction(TTable &table, const std::function<void()> &work) {
+    table.StartTransaction();
+    try {
+        work();
+        table.Commit();
+    } catch (...) {
+        table.Rollback();
+        throw;
+    }
+}
+
+int CountRows(TTable &table) {
+    const int count = table.RecordCount();
+    if (!table.ReadError().isEmpty())
+        throw EDatabaseError(table.ReadError());
+    return count;
 }
 
 } // namespace admin

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
+
+class Exception;
 
 namespace admin {
 
@@ -47,6 +50,19 @@ void UpdateCurrentRow(TTable &table, const RowValues &values);
 
 // True when a row's `column` equals `value`, letter case ignored.
 bool HasRow(TTable &table, const QString &column, const QString &value);
+
+// Runs `work` inside one write transaction of `table` (see TTable::StartTransaction):
+// committed when it returns, rolled back when it throws. Checks that a write relies on
+// (no such row yet) go inside, so that another run of the tool cannot slip in between.
+void InWriteTransaction(TTable &table, const std::function<void()> &work);
+
+// The number of stored rows; throws the data layer's error when they cannot be counted.
+int CountRows(TTable &table);
+
+// The data layer's message, with the operating system's reason where there is one.
+QString WithSystemReason(const Exception &error);
+// " (reason)" for a system error number, empty for 0.
+QString SystemReason(int systemError);
 
 // Length of `text` in GB18030 bytes, the measure of a column's width.
 int Gb18030Length(const QString &text);
