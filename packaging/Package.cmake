@@ -6,17 +6,15 @@ set(CPACK_PACKAGE_NAME renshi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personnel records with sign-in and menus by identity")
+# The long description, one paragraph a line pair; CPack indents it under the summary.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "personnel records with sign-in and menus by identity
- 人事管理 (renshi) is a desktop program with a Chinese user interface. Operators
- sign in with a job number and a password; the main menu opens the function
- groups that the permission row of the operator's identity allows, and
- permission management sets those rows.
- .
- The tables live in ${RENSHI_SYSTEM_DATADIR}, shared by the members of the
- ${RENSHI_DATA_GROUP} group; renshi-admin creates and manages them.")
-set(RENSHI_PACKAGE_MAINTAINER "renshi developers <renshi@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
+    "人事管理 (renshi) is a desktop program with a Chinese user interface. Operators
+sign in with a job number and a password; the main menu opens the function
+groups that the permission row of the operator's identity allows, and
+permission management sets those rows.
+
+The tables live in ${RENSHI_SYSTEM_DATADIR}, shared by the members of the
+${RENSHI_DATA_GROUP} group; renshi-admin creates and manages them.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${RENSHI_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

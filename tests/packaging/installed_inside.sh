@@ -24,7 +24,10 @@ if [[ -e $data ]] || getent group "$group" >/dev/null; then
     exit 1
 fi
 
-echo "== install"
+# The manual-page index is rebuilt on every install unless told not to: minutes under load.
+echo 'man-db man-db/auto-update boolean false' | debconf-set-selections
+
+echo "== install ($SECONDS s)"
 DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >"$work/install.log" 2>&1 || {
     cat "$work/install.log"
     exit 1
@@ -34,13 +37,13 @@ getent group "$group" >/dev/null || fail "no group $group"
     fail "$data is $(stat -c '%a %U %G' "$data")"
 grep -q "$data" "$work/install.log" || fail "the install does not say where the tables go"
 
-echo "== demo data with the installed renshi-admin, no directory given"
+echo "== demo data with the installed renshi-admin, no directory given ($SECONDS s)"
 renshi-admin demo >"$work/demo.txt"
 grep -q "已在 $data/ 建好演示数据" "$work/demo.txt" || fail "demo: $(cat "$work/demo.txt")"
 password=$(awk '$1 == "admin" { print $2 }' "$work/demo.txt")
 [[ -n $password ]] || fail "no password for admin"
 
-echo "== a user outside the group"
+echo "== a user outside the group ($SECONDS s)"
 nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 if "${nobody[@]}" renshi-admin list >"$work/out.txt" 2>"$work/err.txt"; then
     fail "renshi-admin list worked for a user outside the group"
@@ -48,25 +51,25 @@ fi
 grep -q "$data" "$work/err.txt" && grep -q "$group 组" "$work/err.txt" ||
     fail "the refusal does not name the directory and the group: $(cat "$work/err.txt")"
 
-echo "== a member of the group"
+echo "== a member of the group ($SECONDS s)"
 gid=$(getent group "$group" | cut -d: -f3)
 member=(setpriv --reuid=nobody --regid=nogroup --groups="$gid" --)
 "${member[@]}" renshi-admin list >"$work/list.txt" 2>&1 || fail "a member cannot list: $(cat "$work/list.txt")"
 grep -q admin "$work/list.txt" || fail "a member's list lacks the operators"
 
-echo "== sign-in with the program from the desktop entry"
+echo "== sign-in with the program from the desktop entry ($SECONDS s)"
 RENSHI_PASSWORD=$password RENSHI_NOBODY="${nobody[*]}" PYTHONPATH=$e2e \
     XDG_RUNTIME_DIR=$(mktemp -d -p "$work") PYTHONDONTWRITEBYTECODE=1 \
     env -u DISPLAY -u WAYLAND_DISPLAY dbus-run-session -- \
-    /usr/bin/python3 -m unittest -v "$here/installed_signin.py" 2>&1 || fail "the installed sign-in"
+    /usr/bin/python3 "$here/installed_signin.py" -v 2>&1 || fail "the installed sign-in"
 
-echo "== upgrade over tables with rows"
+echo "== upgrade over tables with rows ($SECONDS s)"
 tables() { (cd "$data" && sha256sum ./*.db && stat -c '%n %a %U %G' . ./*.db); }
 before=$(tables)
 dpkg -i "$deb" >"$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "the upgrade"; }
 [[ $(tables) == "$before" ]] || fail "the upgrade changed the tables or their modes"
 
-echo "== remove, then purge"
+echo "== remove, then purge ($SECONDS s)"
 dpkg --remove renshi >/dev/null 2>&1 || fail "remove"
 [[ $(tables) == "$before" ]] || fail "removing changed the tables"
 dpkg --purge renshi >"$work/purge.log" 2>&1 || fail "purge"

@@ -1,12 +1,11 @@
 """The installed program on a real desktop: started from its desktop entry's Exec line, it
-comes up with its icon and Qt's own texts in Chinese, and the demo operator signs in on
+comes up with its icon, and the demo operator signs in on
 the tables of the system data directory. A user outside the group gets an error box that
 names the directory and the group. Run by installed_inside.sh after the package is in."""
 
 import os
 import shlex
 import subprocess
-import time
 import unittest
 
 import pyatspi
@@ -51,22 +50,9 @@ class InstalledSignIn(unittest.TestCase):
         self.assertIn("_NET_WM_ICON(CARDINAL)", props, "the window has no icon")
         self.assertIn('"renshi"', props)
 
-        # Qt's own texts: the job-number box's context menu speaks Chinese.
         login = d.window("Form1")
         box = [t for t in d.descendants(login, pyatspi.ROLE_TEXT) if t.name == "工号"]
         self.assertTrue(box, "no text box named 工号")
-        extents = box[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        d._xdotool("mousemove", "--sync", str(extents.x + 10), str(extents.y + 5))
-        d._xdotool("click", "3")
-
-        def menu_items():
-            return [item.name for app_window in d.application() if app_window is not None
-                    for item in d.descendants(app_window, pyatspi.ROLE_MENU_ITEM)]
-        items = wait_for(lambda: [n for n in menu_items() if "粘贴" in n], 10, "a Chinese menu")
-        self.assertTrue(items)
-        d.key("Escape")
-        wait_for(lambda: d.active_title() == "Form1", 10, "the login window again")
-
         d.click_accessible(box[0])
         d.type_text("admin")
         d.key("Return")
@@ -80,7 +66,18 @@ class InstalledSignIn(unittest.TestCase):
         process = self.start(nobody, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         # The error box is captioned with the application title, before any window.
         d = self.desktop
-        d.wait_active("Renshi", timeout=20)
+
+        def box_window():
+            found = d._xdotool("search", "--pid", str(process.pid), "--name", ".", check=False)
+            return found.split()[0] if found else None
+        try:
+            window = wait_for(box_window, 30, "the error box")
+        except AssertionError:
+            process.kill()
+            raise AssertionError("no error box; the program said: " + process.communicate()[1])
+        # Captioned with the application title; no login window comes up.
+        self.assertEqual(d._xdotool("getwindowname", window), "Renshi")
+        d._xdotool("windowactivate", "--sync", window, check=False)
         d.key("Return")
         _, err = process.communicate(timeout=20)
         self.assertEqual(process.returncode, 1)

@@ -56,7 +56,7 @@ private slots:
 
     // Each panel is read by its text, and follows it when the text changes.
     void statusPanelsAreNamed() {
-        TStatusBar bar({{"甲", 50, Qt::AlignLeft}, {"", 50, Qt::AlignLeft}});
+        TStatusBar bar({{"甲", 50, Qt::AlignLeft}, {"", 50, Qt::AlignLeft}}, 20);
         bar.SetPanelText(1, QStringLiteral("用户姓名：李四"));
         QStringList names;
         for (QWidget *child : bar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
