@@ -68,15 +68,15 @@ class InstalledSignIn(unittest.TestCase):
         d = self.desktop
 
         def box_window():
-            found = d._xdotool("search", "--pid", str(process.pid), "--name", ".", check=False)
+            # Captioned with the application title; no login window comes up.
+            found = d._xdotool("search", "--pid", str(process.pid), "--name", "^Renshi$",
+                               check=False)
             return found.split()[0] if found else None
         try:
             window = wait_for(box_window, 30, "the error box")
         except AssertionError:
             process.kill()
             raise AssertionError("no error box; the program said: " + process.communicate()[1])
-        # Captioned with the application title; no login window comes up.
-        self.assertEqual(d._xdotool("getwindowname", window), "Renshi")
         d._xdotool("windowactivate", "--sync", window, check=False)
         d.key("Return")
         _, err = process.communicate(timeout=20)
