@@ -18,9 +18,9 @@
 
 namespace {
 
-// The installed icon's sizes that window managers draw in title bars and switchers. Named
-// files rather than a theme lookup, which would read the whole theme index at start-up;
-// they load when the window is shown. A copy without an installation has none.
+// The installed icon's sizes that window managers draw in title bars and switchers: named
+// files, not a theme lookup at start-up; they load when the window is shown. A copy
+// without an installation beside it has none.
 QIcon ProgramIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64}) {
