@@ -20,8 +20,18 @@ int Run(int argc, char **argv) {
     if (args.isEmpty())
         throw UsageError(QStringLiteral("缺少命令"));
     const QString &name = args.first();
+    if (name == QLatin1String("--version")) {
+        if (args.size() > 1)
+            throw UsageError(QStringLiteral("--version 不带参数"));
+        Say(VersionText());
+        return ExitOk;
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") ||
         name == QLatin1String("help")) {
+        if (args.size() > 2)
+            throw UsageError(QStringLiteral("参数个数不对\n用法：renshi-admin help [命令]"));
+        if (args.size() == 2 && !FindCommand(args[1]))
+            throw UsageError(QStringLiteral("没有命令 %1").arg(args[1]));
         Say(args.size() > 1 ? CommandHelp(args[1]) : GeneralHelp());
         return ExitOk;
     }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,11 @@ void TForm1::CreateDesign() {
     Edit1 = MakeEdit(Panel1, QRect(64, 16, 121, 29));
     Edit2 = MakeEdit(Panel1, QRect(64, 48, 121, 29));
     Edit2->setEchoMode(QLineEdit::Password); // the application's style shows "*"
+    // A screen reader names each box after the label in front of it.
+    for (auto [label, edit] : {std::pair{Label1, Edit1}, std::pair{Label2, Edit2}}) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
 
     Table1 = new TTable(QStringLiteral("Table1"), this);
     Table1->SetTableName(QStringLiteral("人员.db"));

@@ -91,6 +91,9 @@ void TForm3::CreateDesign() {
                          {QStringLiteral("姓名"), QString(), 38, true},
                          {QStringLiteral("密级名称"), QString(), 54, true}});
     DBGrid1->SetDataSource(DataSource3);
+    // A screen reader names each grid after the group box around it.
+    DBGrid1->setAccessibleName(GroupBox3->title());
+    DBGrid2->setAccessibleName(GroupBox2->title());
     Label1 = new QLabel(QStringLiteral("权限管理"), client);
     Label1->setGeometry(214, 20, 144, 35);
     Label1->setFont(DesignFont(QStringLiteral("隶书"), 35));

@@ -303,6 +303,10 @@ private slots:
         QTest::newRow("flag given twice") << QStringList{
             "set-permissions", "--dir", "@", "A1", "工资管理=True", "工资管理=False"};
         QTest::newRow("no flag") << QStringList{"set-permissions", "--dir", "@", "A1"};
+        QTest::newRow("help on an unknown command") << QStringList{"help", "drop"};
+        QTest::newRow("--help on an unknown command") << QStringList{"--help", "drop"};
+        QTest::newRow("help on two commands") << QStringList{"help", "init", "demo"};
+        QTest::newRow("--version with an argument") << QStringList{"--version", "@"};
     }
     void usageErrors() {
         QFETCH(QStringList, args);
@@ -321,6 +325,16 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::newRow("--help") << QStringList{"--help"};
         QTest::newRow("command --help") << QStringList{"add-operator", "--help"};
+        QTest::newRow("help") << QStringList{"help"};
+        QTest::newRow("help command") << QStringList{"help", "add-operator"};
+    }
+
+    // The version is the project's, one line on standard output.
+    void version() {
+        const Run run = Admin({"--version"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("renshi-admin " RENSHI_VERSION "\n"));
+        QCOMPARE(run.err, QString());
     }
     void helpExitsZero() {
         QFETCH(QStringList, args);

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "DefaultDirectory.h"
 #include "Errors.h"
 #include "Rows.h"
 
@@ -59,7 +60,7 @@ QString TargetDirectory(const Arguments &args, bool positionalDirectory) {
     } else if (args.dir) {
         directory = *args.dir;
     } else {
-        directory = QCoreApplication::applicationDirPath();
+        directory = DefaultDirectory();
     }
     return CheckedDirectory(directory);
 }

@@ -29,8 +29,8 @@ void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
 
 // The data directory the command works on: --dir, or the optional first positional
-// argument where the command takes one, else the tool's own directory, which is the
-// directory of the renshi program beside it. Checked to exist; ends in a separator.
+// argument where the command takes one, else DefaultDirectory(): the data directory of
+// the renshi program beside it. Checked to exist; ends in a separator.
 QString TargetDirectory(const Arguments &args, bool positionalDirectory);
 
 // Prints to standard output / standard error as UTF-8.

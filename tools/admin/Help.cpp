@@ -1,17 +1,23 @@
 #include "Help.h"
 
 #include "Commands.h"
+#include "DataDirectory.h"
+
+#include <QDir>
 
 namespace admin {
 
 QString GeneralHelp() {
-    QString text = QStringLiteral(
-        "用法：renshi-admin 命令 [参数]\n"
-        "\n"
-        "管理 renshi 的三张表 人员.db、身份.db、权限.db。不给目录时用本程序所在的目录，\n"
-        "也就是旁边 renshi 程序的数据目录。\n"
-        "\n"
-        "命令：\n");
+    QString text =
+        QStringLiteral(
+            "用法：renshi-admin 命令 [参数]\n"
+            "\n"
+            "管理 renshi 的三张表 人员.db、身份.db、权限.db。不给目录时用旁边 renshi 程序的\n"
+            "数据目录：安装好的 renshi-admin（在 %1）用系统数据目录 %2，\n"
+            "别处的一份用它自己所在的目录。\n"
+            "\n"
+            "命令：\n")
+            .arg(InstalledProgramDirectory(), QDir::cleanPath(SystemDataDirectory()));
     for (const Command &command : Commands()) {
         text += QStringLiteral("  %1 %2\n      %3\n")
                     .arg(command.name, command.synopsis, command.summary);
@@ -24,7 +30,7 @@ QString GeneralHelp() {
         "文字的长度按 GB18030 字节算（一个汉字 2 字节），超过列宽的值会被拒绝。\n"
         "\n"
         "退出码：0 成功，1 失败或被拒绝（原因写在标准错误上），2 用法错误。\n"
-        "renshi-admin 命令 --help 显示该命令的用法。");
+        "renshi-admin 命令 --help 显示该命令的用法；renshi-admin --version 显示版本。");
     return text;
 }
 
@@ -34,6 +40,10 @@ QString CommandHelp(const QString &name) {
         return GeneralHelp();
     return QStringLiteral("用法：renshi-admin %1 %2\n%3")
         .arg(command->name, command->synopsis, command->summary);
+}
+
+QString VersionText() {
+    return QStringLiteral("renshi-admin " RENSHI_VERSION);
 }
 
 } // namespace admin

@@ -6,5 +6,7 @@ namespace admin {
 
 QString GeneralHelp();
 QString CommandHelp(const QString &command);
+// "renshi-admin" and the version of the program it belongs to.
+QString VersionText();
 
 } // namespace admin
