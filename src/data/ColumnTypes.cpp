@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <algorithm>
+#include <optional>
 
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
@@ -14,39 +16,71 @@ ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredTy
         column.type = TFieldType::ftBoolean;
         return column;
     }
-    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d{1,9})"));
+    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)"));
     const QRegularExpressionMatch match = width.match(type);
-    if (match.hasMatch())
-        column.size = match.captured(1).toInt();
+    if (match.hasMatch()) {
+        // Any run of digits: one too long for a number is wider than the widest too.
+        bool fits = false;
+        const qlonglong declared = match.capturedView(1).toLongLong(&fits);
+        column.size = fits ? static_cast<int>(std::min<qlonglong>(declared, kMaxColumnWidth))
+                           : kMaxColumnWidth;
+    }
     return column;
 }
 
-namespace {
-int Gb18030Length(QStringView character) {
-    QStringEncoder encoder("GB18030");
-    if (!encoder.isValid()) // no converter: count as the common case would
-        return character.size() == 2 ? 4 : (character.front().unicode() < 0x80 ? 1 : 2);
-    return static_cast<int>(QByteArray(encoder.encode(character)).size());
+int ReadCharacters(const ColumnInfo &column) {
+    if (column.type == TFieldType::ftBoolean)
+        return kFlagReadCharacters;
+    return column.size > 0 ? column.size : kUnlimitedReadCharacters;
 }
+
+namespace {
+// Every character of these ranges is in GBK, so its GB18030 form is known without asking
+// the converter: ASCII is one byte, the unified ideographs two.
+int KnownGb18030Length(char16_t unit) {
+    if (unit < 0x80)
+        return 1;
+    if (unit >= 0x4E00 && unit <= 0x9FA5)
+        return 2;
+    return 0;
+}
+
+class Gb18030Counter {
+public:
+    int Length(QStringView character) {
+        if (character.size() == 1)
+            if (const int known = KnownGb18030Length(character.front().unicode()))
+                return known;
+        if (!encoder_)
+            encoder_.emplace("GB18030", QStringConverter::Flag::Stateless);
+        if (!encoder_->isValid()) // no converter: count as the common case would
+            return character.size() == 2 ? 4 : 2;
+        return static_cast<int>(QByteArray(encoder_->encode(character)).size());
+    }
+
+private:
+    std::optional<QStringEncoder> encoder_; // made only for a character outside the ranges
+};
 } // namespace
 
 QString CutToWidth(const QString &text, int width) {
     // No GB18030 character takes more than 4 bytes per UTF-16 unit.
     if (width <= 0 || text.size() * 4 <= width)
         return text;
+    Gb18030Counter counter;
     qsizetype i = 0;
-    int bytes = 0;
+    qint64 bytes = 0;
     while (i < text.size()) {
         const qsizetype units =
             (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
                                                                                                : 1;
-        const int length = Gb18030Length(QStringView(text).mid(i, units));
+        const int length = counter.Length(QStringView(text).mid(i, units));
         if (bytes + length > width)
             break;
         bytes += length;
         i += units;
     }
-    return text.left(i);
+    return i == text.size() ? text : text.left(i);
 }
 
 QString ValueText(const QVariant &value) {

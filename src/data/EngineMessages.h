@@ -9,6 +9,12 @@ QString Missing(const QString &path);
 QString WithoutTable(const QString &path, const QString &table);
 QString WithoutRowNumbers(const QString &path, const QString &table);
 QString RowGone(const QString &path);
+// A link, FIFO, socket or device where a table file (or its journal) should be.
+QString NotRegularFile(const QString &path);
+// A virtual table (or one of its own storage tables) under the table's name.
+QString NotPlainTable(const QString &path, const QString &table);
+// More rows than positions can count.
+QString TooManyRows(const QString &path);
 // The message for an SQLite result code (extended codes understood).
 QString ForResult(int resultCode, const QString &path);
 } // namespace EngineMessage

@@ -2,9 +2,9 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "TableFileChecks.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -17,17 +17,20 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::Open(const QString &path, bool readOnly) {
     Close();
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw EDatabaseError(EngineMessage::Missing(path));
-    if (info.isDir())
-        throw EDatabaseError(EngineMessage::ForResult(SQLITE_CANTOPEN, path));
+    // Checked before the engine opens anything: opening a FIFO blocks.
+    TableFileChecks::RefuseUnlessRegularFile(path);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(TableFileChecks::PathToOpen(path)).constData(), &db,
+                             flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = TableFileChecks::HardenConnection(db);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
+        // A link put in place of the file since the check above.
+        if (rc == SQLITE_CANTOPEN_SYMLINK)
+            throw EDatabaseError(EngineMessage::NotRegularFile(path));
         throw EDatabaseError(EngineMessage::ForResult(rc, path));
     }
     db_ = db;

@@ -52,6 +52,7 @@ public:
     void Delete(qint64 rowid);
 
 private:
+    void RefuseUnlessPlainTable(const QString &path);
     void EnsureLayout();
     qint64 Scalar(const QByteArray &sql);
     qint64 DataVersion();
@@ -66,7 +67,7 @@ private:
     QVector<ColumnInfo> columns_;
     QByteArray table_;      // quoted table name
     QByteArray rowid_;      // the rowid's name, one that no column shadows
-    QByteArray selectRows_; // "SELECT rowid, every column FROM table", built at Open
+    QByteArray selectRows_; // "SELECT rowid, every column (cut) FROM table", built at Open
     qint64 dataVersion_ = 0;
     RowLayout layout_;
     QHash<int, QVector<Values>> blocks_;
