@@ -3,6 +3,7 @@
 #include "EngineMessages.h"
 #include "Exceptions.h"
 #include "SqliteConnection.h"
+#include "TableFileChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,8 @@ void CreateTableFile(const QString &directory, const TableDef &def) {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = TableFileChecks::HardenConnection(db);
     if (rc == SQLITE_OK) {
         const QByteArray sql =
             "PRAGMA journal_mode=DELETE;\nBEGIN;\n" + CreateStatements(def) + "COMMIT;";

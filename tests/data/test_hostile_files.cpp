@@ -196,10 +196,7 @@ private slots:
         QFETCH(bool, shared);
         QFETCH(int, mode);
         if (shared)
-            QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                            QFile::ExeOwner | QFile::ReadGroup |
-                                                            QFile::WriteGroup | QFile::ExeGroup) &&
-                    ::chmod(QFile::encodeName(dir_->path()).constData(), 02770) == 0);
+            QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 02770), 0);
         Umask mask(static_cast<mode_t>(umask));
         for (const TableDef &def : AllTables()) {
             CreateTableFile(dir_->path(), def);
@@ -264,6 +261,54 @@ private slots:
         t->Cancel();
         t->Close();
         QCOMPARE(fixture::Digest(path), before);
+    }
+
+    // Triggers that change other rows than the one written, or take it away again: the
+    // object's positions may lag behind, but nothing reads past its rows, and a refresh
+    // shows what the file holds.
+    void triggersThatMoveRows_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("postError"); // "" when the write goes through
+        QTest::newRow("a new row is deleted at once")
+            << "AFTER INSERT ON 身份 BEGIN DELETE FROM 身份 WHERE rowid = new.rowid; END"
+            << "";
+        QTest::newRow("a new row brings two more")
+            << "AFTER INSERT ON 身份 WHEN new.编号 = '新' BEGIN "
+               "INSERT INTO 身份 VALUES ('甲'); INSERT INTO 身份 VALUES ('乙'); END"
+            << "";
+        QTest::newRow("a new row empties the table")
+            << "AFTER INSERT ON 身份 BEGIN DELETE FROM 身份; END"
+            << "";
+        QTest::newRow("a new row is refused")
+            << "BEFORE INSERT ON 身份 BEGIN SELECT RAISE(ABORT, '不许'); END"
+            << "表文件 '%1' 的约束条件拒绝了该记录";
+    }
+    void triggersThatMoveRows() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, postError);
+        const QString path = Path(QStringLiteral("身份.db"));
+        fixture::Exec(path, QStringLiteral("CREATE TABLE 身份 (编号 VARCHAR(10));"
+                                           "INSERT INTO 身份 VALUES ('A'), ('B'), ('C');"
+                                           "CREATE TRIGGER t %1;")
+                                .arg(trigger));
+        const QString inOrder = QStringLiteral("SELECT 编号 FROM 身份 ORDER BY rowid");
+        auto t = Table(QStringLiteral("身份"));
+        t->Open();
+        t->MoveTo(1);
+        t->Insert();
+        t->Fields(0).SetAsString(QStringLiteral("新"));
+        QCOMPARE(PostError(*t), postError.isEmpty() ? QString() : postError.arg(Shown("身份.db")));
+        if (!postError.isEmpty())
+            t->Cancel();
+        for (int i = 0; i < t->RecordCount() + 2; ++i)
+            t->DisplayText(i, 0);
+        t->Last();
+        t->First();
+        t->Refresh();
+        QStringList shown;
+        for (int i = 0; i < t->RecordCount(); ++i)
+            shown << t->DisplayText(i, 0);
+        QCOMPARE(shown, fixture::Column(path, inOrder));
     }
 
     // A column another program renamed while the table was open is an error, never the
