@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <algorithm>
-#include <optional>
 
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
@@ -45,42 +44,39 @@ int KnownGb18030Length(char16_t unit) {
     return 0;
 }
 
-class Gb18030Counter {
-public:
-    int Length(QStringView character) {
-        if (character.size() == 1)
-            if (const int known = KnownGb18030Length(character.front().unicode()))
-                return known;
-        if (!encoder_)
-            encoder_.emplace("GB18030", QStringConverter::Flag::Stateless);
-        if (!encoder_->isValid()) // no converter: count as the common case would
-            return character.size() == 2 ? 4 : 2;
-        return static_cast<int>(QByteArray(encoder_->encode(character)).size());
-    }
-
-private:
-    std::optional<QStringEncoder> encoder_; // made only for a character outside the ranges
-};
+// The GB18030 length of one character outside the known ranges. The converter is made
+// once per thread: making one costs more than reading a row.
+int AskedGb18030Length(QStringView character) {
+    thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) // no converter: count as the common case would
+        return character.size() == 2 ? 4 : 2;
+    return static_cast<int>(QByteArray(encoder.encode(character)).size());
+}
 } // namespace
 
 QString CutToWidth(const QString &text, int width) {
     // No GB18030 character takes more than 4 bytes per UTF-16 unit.
     if (width <= 0 || text.size() * 4 <= width)
         return text;
-    Gb18030Counter counter;
+    const QStringView units(text);
     qsizetype i = 0;
     qint64 bytes = 0;
-    while (i < text.size()) {
-        const qsizetype units =
-            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
-                                                                                               : 1;
-        const int length = counter.Length(QStringView(text).mid(i, units));
-        if (bytes + length > width)
-            break;
-        bytes += length;
-        i += units;
+    while (i < units.size()) {
+        const char16_t unit = units[i].unicode();
+        qsizetype length = 1;
+        int characterBytes = KnownGb18030Length(unit);
+        if (characterBytes == 0) {
+            if (QChar::isHighSurrogate(unit) && i + 1 < units.size() &&
+                units[i + 1].isLowSurrogate())
+                length = 2;
+            characterBytes = AskedGb18030Length(units.mid(i, length));
+        }
+        if (bytes + characterBytes > width)
+            return text.left(i);
+        bytes += characterBytes;
+        i += length;
     }
-    return i == text.size() ? text : text.left(i);
+    return text;
 }
 
 QString ValueText(const QVariant &value) {

@@ -16,16 +16,14 @@ QString ColumnText(sqlite3_stmt *statement, int column) {
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-// A cell as the select list reads it: text and blobs cut to the most characters reading
-// can need, in the query itself, so that a huge cell never reaches this process whole.
-// Numbers and no value stay as they are (substr would turn a number into text).
+// A cell as the select list reads it: cut to the most characters reading can need, in the
+// query itself, so that a huge cell never reaches this process whole. A cell that fits is
+// read as it is stored (no copy, and a number stays a number).
 QByteArray BoundedCell(const ColumnInfo &column) {
     const QByteArray name = QuotedIdentifier(column.name);
     const QByteArray characters = QByteArray::number(ReadCharacters(column));
-    if (column.type == TFieldType::ftBoolean)
-        return "iif(typeof(" + name + ") IN ('text', 'blob'), substr(" + name + ", 1, " +
-               characters + "), " + name + ")";
-    return "substr(" + name + ", 1, " + characters + ")";
+    return "iif(length(" + name + ") > " + characters + ", substr(" + name + ", 1, " + characters +
+           "), " + name + ")";
 }
 
 QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info) {
