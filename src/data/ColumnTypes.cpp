@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
@@ -45,12 +46,20 @@ int KnownGb18030Length(char16_t unit) {
 }
 
 // The GB18030 length of one character outside the known ranges. The converter is made
-// once per thread: making one costs more than reading a row.
+// once per thread (making one costs more than reading a row), and each character of the
+// basic plane is asked about once.
 int AskedGb18030Length(QStringView character) {
     thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
-    if (!encoder.isValid()) // no converter: count as the common case would
-        return character.size() == 2 ? 4 : 2;
-    return static_cast<int>(QByteArray(encoder.encode(character)).size());
+    thread_local std::array<quint8, 0x10000> knownBasic{}; // 0: not asked yet
+    quint8 *known = character.size() == 1 ? &knownBasic[character.front().unicode()] : nullptr;
+    if (known != nullptr && *known != 0)
+        return *known;
+    const int length = encoder.isValid()
+                           ? static_cast<int>(QByteArray(encoder.encode(character)).size())
+                           : (character.size() == 2 ? 4 : 2); // no converter: the common case
+    if (known != nullptr)
+        *known = static_cast<quint8>(length);
+    return length;
 }
 } // namespace
 
