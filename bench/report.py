@@ -85,7 +85,7 @@ for count in (10_000, 100_000, 1_000_000):
 # Reading a row by position (the grid's path), per row. The figure before text cells were
 # read cut is this benchmark's best wall-clock median on the code just before that change
 # (2026-12-16, alternating runs with the new code on the same machine).
-READ_FULL_WIDTH_BEFORE_US = 2.5
+READ_FULL_WIDTH_BEFORE_US = 1.9
 short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
 full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
 rows.append(("a row read by position, 100,000 rows, every cell at its column's full width (median)",
