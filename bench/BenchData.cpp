@@ -48,6 +48,25 @@ void MakePersonnelTable(const QString &directory, int rows) {
               });
 }
 
+void MakeFullWidthPersonnelTable(const QString &directory, int rows) {
+    FillTable(directory, PersonnelTable(), rows,
+              "INSERT INTO \"人员\" VALUES (?1, "
+              "'$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
+              "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl', ?2, "
+              "'A123456789', '高级系统管理员甲乙丙')",
+              [](sqlite3_stmt *insert, int i) {
+                  const QByteArray jobNo = Number('E', i) + "XY";
+                  // "职员" and eight Chinese digits: ten characters, 20 GB18030 bytes.
+                  static const QString digits = QStringLiteral("〇一二三四五六七八九");
+                  QString name = QStringLiteral("职员");
+                  for (const QChar digit : QString::number(i).rightJustified(8, u'0'))
+                      name += digits[digit.digitValue()];
+                  const QByteArray utf8 = name.toUtf8();
+                  sqlite3_bind_text(insert, 1, jobNo.constData(), -1, SQLITE_TRANSIENT);
+                  sqlite3_bind_text(insert, 2, utf8.constData(), -1, SQLITE_TRANSIENT);
+              });
+}
+
 void MakePermissionTable(const QString &directory, int rows) {
     FillTable(directory, PermissionTable(), rows,
               "INSERT INTO \"权限\" VALUES (?1, 1, 1, 1, 1, 1, 1)",

@@ -7,5 +7,9 @@
 // fixed hash string: hashing a million passwords is not what is measured.
 void MakePersonnelTable(const QString &directory, int rows);
 
+// The same with every text cell at its column's full width: a 10-letter "编号", a
+// 128-character "口令", ten Chinese characters in "姓名" and "密级名称" (20 bytes each).
+void MakeFullWidthPersonnelTable(const QString &directory, int rows);
+
 // Writes a permission table of `rows` rows ("P0000000", …, all flags True).
 void MakePermissionTable(const QString &directory, int rows);

@@ -1,5 +1,6 @@
 // Table-object speed on large personnel tables: Locate by "编号" and Open, at 10k, 100k
-// and 1M rows, to show that neither grows with the row count.
+// and 1M rows, to show that neither grows with the row count; and reading rows by
+// position as the grid does, with short cells and with every cell at its full width.
 #include "BenchData.h"
 #include "Schema.h"
 #include "Table.h"
@@ -13,12 +14,15 @@
 namespace {
 
 // One data directory per row count, made once for the whole run.
-const QString &DirectoryWith(int rows) {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
-    auto &dir = dirs[rows];
+const QString &DirectoryWith(int rows, bool fullWidth = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<QTemporaryDir>> dirs;
+    auto &dir = dirs[{rows, fullWidth}];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
-        MakePersonnelTable(dir->path(), rows);
+        if (fullWidth)
+            MakeFullWidthPersonnelTable(dir->path(), rows);
+        else
+            MakePersonnelTable(dir->path(), rows);
     }
     static QString path;
     path = dir->path() + QLatin1Char('/');
@@ -54,8 +58,38 @@ void BM_Open(benchmark::State &state) {
     }
 }
 
+// One row of every column per iteration, in blocks of 64 rows spread over the table so
+// that nearly every block is read from the file (the table object keeps only a few).
+void ReadRows(benchmark::State &state, bool fullWidth) {
+    const int rows = static_cast<int>(state.range(0));
+    TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(DirectoryWith(rows, fullWidth));
+    table.SetTableName(QStringLiteral("人员.db"));
+    table.Open();
+    const int columns = table.FieldCount();
+    int i = 0;
+    for (auto _ : state) {
+        const int block = (i / 64 * 7919) % (rows / 64);
+        const int position = block * 64 + i % 64;
+        ++i;
+        for (int column = 0; column < columns; ++column)
+            benchmark::DoNotOptimize(table.ValueAt(position, column));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ReadRowsShort(benchmark::State &state) {
+    ReadRows(state, false);
+}
+
+void BM_ReadRowsFullWidth(benchmark::State &state) {
+    ReadRows(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadRowsShort)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadRowsFullWidth)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -82,6 +82,16 @@ for count in (10_000, 100_000, 1_000_000):
 for count in (10_000, 100_000, 1_000_000):
     rows.append(("`Open` of the personnel table, %s rows" % format(count, ","), "%.3f ms" % table[("BM_Open", count)],
                  "< 5 ms", verdict(table[("BM_Open", count)] < 5)))
+# Reading a row by position (the grid's path), per row. The figure before text cells were
+# read cut is this benchmark's best wall-clock median on the code just before that change
+# (2026-12-16, alternating runs with the new code on the same machine).
+READ_FULL_WIDTH_BEFORE_US = 1.9
+short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
+full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
+rows.append(("a row read by position, 100,000 rows, every cell at its column's full width (median)",
+             "%.2f µs (short cells: %.2f µs)" % (full_us, short_us),
+             "as fast as before cells were read cut (%.2f µs)" % READ_FULL_WIDTH_BEFORE_US,
+             verdict(full_us <= 1.1 * READ_FULL_WIDTH_BEFORE_US)))
 rows += [
     ("sign-in: Enter in the password box to main window active (median)",
      "%.1f ms = password check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <algorithm>
+#include <array>
 
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
@@ -14,19 +16,50 @@ ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredTy
         column.type = TFieldType::ftBoolean;
         return column;
     }
-    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d{1,9})"));
+    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)"));
     const QRegularExpressionMatch match = width.match(type);
-    if (match.hasMatch())
-        column.size = match.captured(1).toInt();
+    if (match.hasMatch()) {
+        // Any run of digits: one too long for a number is wider than the widest too.
+        bool fits = false;
+        const qlonglong declared = match.capturedView(1).toLongLong(&fits);
+        column.size = fits ? static_cast<int>(std::min<qlonglong>(declared, kMaxColumnWidth))
+                           : kMaxColumnWidth;
+    }
     return column;
 }
 
+int ReadCharacters(const ColumnInfo &column) {
+    if (column.type == TFieldType::ftBoolean)
+        return kFlagReadCharacters;
+    return column.size > 0 ? column.size : kUnlimitedReadCharacters;
+}
+
 namespace {
-int Gb18030Length(QStringView character) {
-    QStringEncoder encoder("GB18030");
-    if (!encoder.isValid()) // no converter: count as the common case would
-        return character.size() == 2 ? 4 : (character.front().unicode() < 0x80 ? 1 : 2);
-    return static_cast<int>(QByteArray(encoder.encode(character)).size());
+// Every character of these ranges is in GBK, so its GB18030 form is known without asking
+// the converter: ASCII is one byte, the unified ideographs two.
+int KnownGb18030Length(char16_t unit) {
+    if (unit < 0x80)
+        return 1;
+    if (unit >= 0x4E00 && unit <= 0x9FA5)
+        return 2;
+    return 0;
+}
+
+// The GB18030 length of one character outside the known ranges. The converter is made
+// once per thread (making one costs more than reading a row), and each character of the
+// basic plane is asked about once.
+int AskedGb18030Length(QStringView character) {
+    thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    thread_local std::array<quint8, 0x10000> knownBasic{}; // 0: not asked yet
+    quint8 *known = character.size() == 1 ? &knownBasic[character.front().unicode()] : nullptr;
+    if (known != nullptr && *known != 0)
+        return *known;
+    const int length = encoder.isValid()
+                           ? static_cast<int>(QByteArray(encoder.encode(character)).size())
+                           : (character.size() == 2 ? 4 : 2); // no converter: the common case
+    if (known != nullptr)
+        *known = static_cast<quint8>(length);
+    return length;
 }
 } // namespace
 
@@ -34,19 +67,25 @@ QString CutToWidth(const QString &text, int width) {
     // No GB18030 character takes more than 4 bytes per UTF-16 unit.
     if (width <= 0 || text.size() * 4 <= width)
         return text;
+    const QStringView units(text);
     qsizetype i = 0;
-    int bytes = 0;
-    while (i < text.size()) {
-        const qsizetype units =
-            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
-                                                                                               : 1;
-        const int length = Gb18030Length(QStringView(text).mid(i, units));
-        if (bytes + length > width)
-            break;
-        bytes += length;
-        i += units;
+    qint64 bytes = 0;
+    while (i < units.size()) {
+        const char16_t unit = units[i].unicode();
+        qsizetype length = 1;
+        int characterBytes = KnownGb18030Length(unit);
+        if (characterBytes == 0) {
+            if (QChar::isHighSurrogate(unit) && i + 1 < units.size() &&
+                units[i + 1].isLowSurrogate())
+                length = 2;
+            characterBytes = AskedGb18030Length(units.mid(i, length));
+        }
+        if (bytes + characterBytes > width)
+            return text.left(i);
+        bytes += characterBytes;
+        i += length;
     }
-    return text.left(i);
+    return text;
 }
 
 QString ValueText(const QVariant &value) {

@@ -12,9 +12,19 @@ struct ColumnInfo {
     int size = 0; // GB18030 bytes; 0 = unlimited
 };
 
+// The widest text column, in GB18030 bytes: a wider declared width is taken as this one.
+inline constexpr int kMaxColumnWidth = 8192;
+// How much of a cell is read: a text column's width in characters (no character is less
+// than one byte), so many characters of a text column without one, so many of a flag's text.
+inline constexpr int kUnlimitedReadCharacters = 8192;
+inline constexpr int kFlagReadCharacters = 64;
+
 // BOOLEAN, BOOL and LOGICAL are flags; every other type is text, its width the first
-// number in parentheses ("VARCHAR(10)", "CHAR(4)"), or unlimited.
+// number in parentheses ("VARCHAR(10)", "CHAR(4)"), at most kMaxColumnWidth, or unlimited.
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType);
+
+// The most characters of a cell of `column` that reading can need.
+int ReadCharacters(const ColumnInfo &column);
 
 // The longest start of `text` whose GB18030 form fits `width` bytes, cut between
 // characters, never inside one. A width of 0 or less keeps the whole text.

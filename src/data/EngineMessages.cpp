@@ -44,6 +44,20 @@ QString Replaced(const QString &path) {
         .arg(Shown(path));
 }
 
+QString NotRegularFile(const QString &path) {
+    return QStringLiteral("'%1' 不是普通文件（可能是链接、管道或设备），不会作为表文件打开")
+        .arg(Shown(path));
+}
+
+QString NotPlainTable(const QString &path, const QString &table) {
+    return QStringLiteral("表文件 '%1' 中的 '%2' 是虚拟表，不是普通数据表，不会打开")
+        .arg(Shown(path), table);
+}
+
+QString TooManyRows(const QString &path) {
+    return QStringLiteral("表文件 '%1' 的记录太多，无法按行读写").arg(Shown(path));
+}
+
 QString ForResult(int resultCode, const QString &path) {
     const QString file = Shown(path);
     switch (resultCode) {

@@ -16,6 +16,12 @@ QString DirectoryNotWritable(const QString &path);
 QString NeedsRecovery(const QString &path);
 // The file was replaced or removed since the table was opened.
 QString Replaced(const QString &path);
+// A link, FIFO, socket or device where a table file (or its journal) should be.
+QString NotRegularFile(const QString &path);
+// A virtual table (or one of its own storage tables) under the table's name.
+QString NotPlainTable(const QString &path, const QString &table);
+// More rows than positions can count.
+QString TooManyRows(const QString &path);
 // The message for an SQLite result code (extended codes understood).
 QString ForResult(int resultCode, const QString &path);
 } // namespace EngineMessage

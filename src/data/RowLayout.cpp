@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+// How far `to` lies after `from` (to >= from), exact over the whole range of rowids.
+quint64 Distance(qint64 from, qint64 to) {
+    return static_cast<quint64>(to) - static_cast<quint64>(from);
+}
+} // namespace
+
 void RowLayout::Forget() {
     known_ = false;
     dense_ = true;
@@ -35,7 +42,12 @@ qint64 RowLayout::RowidAt(int position) const {
 int RowLayout::PositionOf(qint64 rowid, bool *exact) const {
     int position = 0;
     if (dense_) {
-        position = static_cast<int>(std::clamp(rowid - first_, qint64(0), count_));
+        // Rowids span the whole 64-bit range: the distance is taken unsigned, never past
+        // the rows (rowid - first_ itself may not fit).
+        position =
+            rowid <= first_
+                ? 0
+                : static_cast<int>(std::min<quint64>(Distance(first_, rowid), quint64(count_)));
     } else {
         const auto it = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
         position = static_cast<int>(it - rowids_.begin());
@@ -63,7 +75,7 @@ void RowLayout::Added(qint64 rowid) {
         count_ = 1;
         return;
     }
-    if (dense_ && rowid == first_ + count_) {
+    if (dense_ && rowid > first_ && Distance(first_, rowid) == quint64(count_)) {
         ++count_;
         return;
     }
@@ -81,9 +93,10 @@ void RowLayout::Removed(qint64 rowid) {
     if (!exact)
         return;
     if (dense_ && (position == 0 || position == count_ - 1)) {
-        if (position == 0)
-            ++first_;
         --count_;
+        // Not past the last rowid there can be, when the only row goes.
+        if (position == 0 && count_ > 0)
+            ++first_;
         return;
     }
     MakeExplicit();

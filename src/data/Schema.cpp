@@ -3,12 +3,16 @@
 #include "EngineMessages.h"
 #include "Exceptions.h"
 #include "SqliteConnection.h"
+#include "TableFileChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 ColumnDef Text(const QString &name, int width) {
@@ -61,6 +65,29 @@ QByteArray CreateStatements(const TableDef &def) {
     }
     return sql;
 }
+
+mode_t TableFileMode(const QString &directory) {
+    // "人员.db" holds the password hashes: the owner's alone, or, in a shared directory
+    // whose files take its group (set-group-ID), the owner's and that group's.
+    struct stat status {};
+    const bool shared = ::stat(QFile::encodeName(directory).constData(), &status) == 0 &&
+                        (status.st_mode & S_ISGID) != 0;
+    return shared ? 0660 : 0600;
+}
+
+bool CreateEmptyFile(const QString &path, mode_t mode) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    // The mode exactly, whatever the umask took away or would have left.
+    const bool ok = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
 } // namespace
 
 void CreateTableFile(const QString &directory, const TableDef &def) {
@@ -73,16 +100,16 @@ void CreateTableFile(const QString &directory, const TableDef &def) {
             QStringLiteral("目录 '%1' 不存在").arg(QDir::toNativeSeparators(directory)));
     // Made empty and exclusively first (an empty file is an empty database), so that a
     // file that appeared meanwhile is never written or removed.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!CreateEmptyFile(path, TableFileMode(directory))) {
         const int reason = errno; // the failed open(2)'s, for the tool to show
         throw EDatabaseError(
             QStringLiteral("无法创建表文件 '%1'").arg(QDir::toNativeSeparators(path)), reason);
     }
-    file.close();
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = TableFileChecks::HardenConnection(db);
     if (rc == SQLITE_OK) {
         const QByteArray sql =
             "PRAGMA journal_mode=DELETE;\nBEGIN;\n" + CreateStatements(def) + "COMMIT;";

@@ -34,6 +34,8 @@ inline const QString LevelName = QStringLiteral("密级名称");
 inline const QString PermissionNo = QStringLiteral("权限编号");
 } // namespace Col
 
-// Creates the table file `directory`/def.FileName() with its table and indexes.
+// Creates the table file `directory`/def.FileName() with its table and indexes, mode
+// 0600 whatever the umask, or 0660 in a directory with the set-group-ID bit (the shared
+// data directory); the engine gives its journal the file's mode.
 // Refuses (EDatabaseError) when the file exists already.
 void CreateTableFile(const QString &directory, const TableDef &def);

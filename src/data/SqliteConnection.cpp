@@ -2,6 +2,7 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "TableFileChecks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,22 +51,25 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::Open(const QString &path, bool readOnly) {
     Close();
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw EDatabaseError(EngineMessage::Missing(path), ENOENT);
-    if (info.isDir())
-        throw EDatabaseError(EngineMessage::ForResult(SQLITE_CANTOPEN, path), EISDIR);
+    // Checked before the engine opens anything: opening a FIFO blocks.
+    TableFileChecks::RefuseUnlessRegularFile(path);
     // A reader asked for still opens for writing where it may, so that an interrupted
     // write is rolled back instead of the table being called read-only; the table object
     // then keeps it from writing.
     const bool engineReadOnly = readOnly && !CanRecoverJournal(path);
     const int flags = (engineReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(TableFileChecks::PathToOpen(path)).constData(), &db,
+                             flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = TableFileChecks::HardenConnection(db);
     if (rc != SQLITE_OK) {
         const int systemError = SystemErrorOf(db, rc);
         sqlite3_close_v2(db);
+        // A link put in place of the file since the check above.
+        if (rc == SQLITE_CANTOPEN_SYMLINK)
+            throw EDatabaseError(EngineMessage::NotRegularFile(path));
         throw EDatabaseError(EngineMessage::ForResult(rc, path), systemError);
     }
     db_ = db;

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -15,21 +16,40 @@ QString ColumnText(sqlite3_stmt *statement, int column) {
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-QVariant StoredValue(sqlite3_stmt *statement, int column, TFieldType type) {
+// A cell as the select list reads it: cut to the most characters reading can need, in the
+// query itself, so that a huge cell never reaches this process whole. A cell that fits is
+// read as it is stored (no copy, and a number stays a number).
+QByteArray BoundedCell(const ColumnInfo &column) {
+    const QByteArray name = QuotedIdentifier(column.name);
+    const QByteArray characters = QByteArray::number(ReadCharacters(column));
+    return "iif(length(" + name + ") > " + characters + ", substr(" + name + ", 1, " + characters +
+           "), " + name + ")";
+}
+
+QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info) {
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
         return QVariant();
-    if (type == TFieldType::ftBoolean) {
+    if (info.type == TFieldType::ftBoolean) {
         if (storage == SQLITE_INTEGER)
             return sqlite3_column_int64(statement, column) != 0;
         if (storage == SQLITE_FLOAT)
             return sqlite3_column_double(statement, column) != 0.0;
         return FlagFromText(ColumnText(statement, column));
     }
-    const QString text = ColumnText(statement, column);
+    const QString text = CutToWidth(ColumnText(statement, column), info.size);
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 } // namespace
+
+void TableStore::RefuseUnlessPlainTable(const QString &path) {
+    // The engine's own list of tables tells a virtual one, however its statement is spelt.
+    StatementUse kind(connection_, "SELECT type FROM pragma_table_list "
+                                   "WHERE schema = 'main' AND name = ?1");
+    kind.BindText(1, tableName_);
+    if (!kind.Step() || ColumnText(kind.Get(), 0) != QLatin1String("table"))
+        throw EDatabaseError(EngineMessage::NotPlainTable(path, tableName_));
+}
 
 void TableStore::Open(const QString &path, const QString &tableName, bool readOnly) {
     Close();
@@ -44,6 +64,7 @@ void TableStore::Open(const QString &path, const QString &tableName, bool readOn
                 throw EDatabaseError(EngineMessage::WithoutTable(path, tableName));
             tableName_ = ColumnText(find.Get(), 0);
         }
+        RefuseUnlessPlainTable(path);
         table_ = QuotedIdentifier(tableName_);
         {
             StatementUse info(connection_, "PRAGMA table_info(" + table_ + ")");
@@ -69,10 +90,10 @@ void TableStore::Open(const QString &path, const QString &tableName, bool readOn
                 break;
             }
         }
-        QByteArrayList quoted;
+        QByteArrayList cells;
         for (const ColumnInfo &column : std::as_const(columns_))
-            quoted.append(QuotedIdentifier(column.name));
-        selectRows_ = "SELECT " + rowid_ + ", " + quoted.join(", ") + " FROM " + table_;
+            cells.append(BoundedCell(column));
+        selectRows_ = "SELECT " + rowid_ + ", " + cells.join(", ") + " FROM " + table_;
         if (rowid_.isEmpty())
             throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
         try {
@@ -130,7 +151,7 @@ TableStore::Values TableStore::ReadValues(sqlite3_stmt *statement, int firstColu
     Values values;
     values.reserve(columns_.size());
     for (int i = 0; i < columns_.size(); ++i)
-        values.append(StoredValue(statement, firstColumn + i, columns_[i].type));
+        values.append(StoredValue(statement, firstColumn + i, columns_[i]));
     return values;
 }
 
@@ -207,9 +228,13 @@ void TableStore::EnsureLayout() {
         layout_.SetDense(1, 0);
         return;
     }
+    if (count > std::numeric_limits<int>::max())
+        throw EDatabaseError(EngineMessage::TooManyRows(connection_.Path()));
     const qint64 first = Scalar("SELECT min(" + rowid_ + ") FROM " + table_);
     const qint64 last = Scalar("SELECT max(" + rowid_ + ") FROM " + table_);
-    if (last - first + 1 == count) {
+    // Rowids may span the whole 64-bit range: their distance is taken unsigned.
+    if (last >= first && static_cast<quint64>(last) - static_cast<quint64>(first) ==
+                             static_cast<quint64>(count - 1)) {
         layout_.SetDense(first, count);
         return;
     }
@@ -250,7 +275,8 @@ const TableStore::Values *TableStore::RowAt(int position) {
         if (blocks_.size() >= kMaxBlocks)
             blocks_.clear();
         const int first = block * kBlockRows;
-        const int last = std::min(layout_.Count(), first + kBlockRows) - 1;
+        const int last =
+            static_cast<int>(std::min<qint64>(layout_.Count(), qint64(first) + kBlockRows) - 1);
         QVector<Values> rows(last - first + 1, Values(columns_.size()));
         StatementUse use(connection_, selectRows_ + " WHERE " + rowid_ +
                                           " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);

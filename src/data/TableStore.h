@@ -63,6 +63,7 @@ public:
     void CheckIntegrity();
 
 private:
+    void RefuseUnlessPlainTable(const QString &path);
     void EnsureLayout();
     qint64 Scalar(const QByteArray &sql);
     qint64 DataVersion();
@@ -81,7 +82,7 @@ private:
     QVector<ColumnInfo> columns_;
     QByteArray table_;      // quoted table name
     QByteArray rowid_;      // the rowid's name, one that no column shadows
-    QByteArray selectRows_; // "SELECT rowid, every column FROM table", built at Open
+    QByteArray selectRows_; // "SELECT rowid, every column (cut) FROM table", built at Open
     qint64 dataVersion_ = 0;
     bool inWrite_ = false;
     RowLayout layout_;

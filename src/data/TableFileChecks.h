@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// What a table file must be before the engine touches it, and how every connection to one
+// is set up, so that a hand-edited or hostile file stays data.
+namespace TableFileChecks {
+
+// Refuses (EDatabaseError) anything at `path` but a regular file: a missing file, a
+// directory, a symbolic link, a FIFO, a socket or a device. The journal files the engine
+// would open beside it must be regular files too when they exist: a FIFO there would block
+// the first read forever.
+void RefuseUnlessRegularFile(const QString &path);
+
+// The path to hand the engine: the file's name in the canonical form of its directory, so
+// that a directory reached through a link still works while the file itself may not be one.
+QString PathToOpen(const QString &path);
+
+// The defensive settings, on a connection just opened: no writes to the schema or the raw
+// pages, functions in triggers and views only when harmless, double-quoted text never read
+// as a string. Returns the SQLite result code of the first setting that failed.
+int HardenConnection(sqlite3 *db);
+
+} // namespace TableFileChecks
