@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace sqlite {
+
 namespace {
 constexpr int kBlockRows = 64;
 constexpr int kMaxBlocks = 32;
@@ -342,3 +344,5 @@ void TableStore::Delete(qint64 rowid) {
     layout_.Removed(rowid);
     blocks_.clear();
 }
+
+} // namespace sqlite

@@ -1,0 +1,152 @@
+#include "PgConnection.h"
+
+#include "Exceptions.h"
+#include "ServiceFile.h"
+
+#include <libpq-fe.h>
+
+namespace {
+constexpr const char *kConnectTimeoutSeconds = "10";
+
+ServerName NameOf(PGconn *conn) {
+    return ServerName{QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)),
+                      QString::fromUtf8(PQdb(conn))};
+}
+
+QString Option(PGconn *conn, const char *keyword) {
+    PQconninfoOption *options = PQconninfo(conn);
+    QString value;
+    for (PQconninfoOption *o = options; o != nullptr && o->keyword != nullptr; ++o) {
+        if (qstrcmp(o->keyword, keyword) == 0 && o->val != nullptr)
+            value = QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(options);
+    return value;
+}
+
+// The one message for a connection that failed, from libpq's (English) reason.
+QString ConnectFailure(PGconn *conn, const QString &serviceFile) {
+    const QByteArray reason = PQerrorMessage(conn);
+    if (reason.contains("definition of service") || reason.contains("service file"))
+        return ServerMessage::NoService(serviceFile);
+    const ServerName server = NameOf(conn);
+    if (reason.contains("password") || reason.contains("authentication failed") ||
+        reason.contains("pg_hba.conf") ||
+        (reason.contains("role \"") && reason.contains("does not exist")))
+        return ServerMessage::LoginRefused(server, QString::fromUtf8(PQuser(conn)));
+    if (reason.contains("database \"") && reason.contains("does not exist"))
+        return ServerMessage::WithoutTable(server, QStringLiteral("*"));
+    return ServerMessage::Unreachable(server);
+}
+} // namespace
+
+PgResult::PgResult(pg_result *result) : result_(result, PQclear) {}
+
+int PgResult::Rows() const {
+    return PQntuples(result_.get());
+}
+
+bool PgResult::IsNull(int row, int column) const {
+    return PQgetisnull(result_.get(), row, column) != 0;
+}
+
+QString PgResult::Text(int row, int column) const {
+    return QString::fromUtf8(PQgetvalue(result_.get(), row, column),
+                             PQgetlength(result_.get(), row, column));
+}
+
+qint64 PgResult::Integer(int row, int column) const {
+    return QByteArray(PQgetvalue(result_.get(), row, column)).toLongLong();
+}
+
+qint64 PgResult::Changed() const {
+    return QByteArray(PQcmdTuples(result_.get())).toLongLong();
+}
+
+PgConnection::~PgConnection() {
+    Close();
+}
+
+void PgConnection::Open(const QString &serviceFile) {
+    Close();
+    serviceFile_ = serviceFile;
+    Connect();
+}
+
+void PgConnection::Close() {
+    if (conn_ != nullptr)
+        PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+void PgConnection::Connect() {
+    Close();
+    ServiceFile::Check(serviceFile_);
+    ServiceFile::Use(serviceFile_);
+    const char *keywords[] = {"service", "client_encoding", "connect_timeout",
+                              "fallback_application_name", nullptr};
+    const char *values[] = {ServiceFile::kService, "UTF8", kConnectTimeoutSeconds, "renshi",
+                            nullptr};
+    PGconn *conn = PQconnectdbParams(keywords, values, 0);
+    if (conn == nullptr)
+        throw EDatabaseError(ServerMessage::Unreachable(ServerName{}));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = ConnectFailure(conn, serviceFile_);
+        PQfinish(conn);
+        throw EDatabaseError(message);
+    }
+    conn_ = conn;
+    server_ = NameOf(conn);
+    ++generation_;
+    // The service's own settings win; without them, the schema renshi and a bound on
+    // how long one statement may wait (a row locked by a hung workstation).
+    const QString options = Option(conn, "options");
+    if (!options.contains(QLatin1String("search_path")))
+        ExecQuietly("SET search_path TO renshi");
+    if (!options.contains(QLatin1String("statement_timeout")))
+        ExecQuietly("SET statement_timeout TO 30000");
+}
+
+void PgConnection::EnsureConnected() {
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK)
+        Connect();
+}
+
+PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &parameters) {
+    EnsureConnected();
+    QVector<QByteArray> texts(parameters.size());
+    QVector<const char *> pointers(parameters.size(), nullptr);
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QVariant &value = parameters[i];
+        if (value.isNull())
+            continue;
+        if (value.typeId() == QMetaType::Bool)
+            texts[i] = value.toBool() ? "t" : "f";
+        else
+            texts[i] = value.toString().toUtf8();
+        pointers[i] = texts[i].constData();
+    }
+    PGresult *raw = PQexecParams(conn_, sql.constData(), static_cast<int>(parameters.size()),
+                                 nullptr, pointers.constData(), nullptr, nullptr, 0);
+    PgResult result(raw);
+    const ExecStatusType status = PQresultStatus(raw);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    // A lost connection is one message, whatever the statement; the next one reconnects.
+    if (raw == nullptr || PQstatus(conn_) != CONNECTION_OK)
+        throw EDatabaseError(ServerMessage::Dropped(server_));
+    const char *state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+    throw EDatabaseError(
+        ServerMessage::ForState(QByteArray(state ? state : ""), server_, subject_));
+}
+
+void PgConnection::ExecQuietly(const char *sql) {
+    if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK)
+        PQclear(PQexec(conn_, sql));
+}
+
+QByteArray PgIdentifier(const QString &name) {
+    QByteArray quoted = name.toUtf8();
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
