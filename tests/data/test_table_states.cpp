@@ -34,7 +34,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        CreateTableFile(dir_->path(), PersonnelTable());
+        fixture::CreateTable(dir_->path(), PersonnelTable());
         path_ = dir_->filePath(QStringLiteral("人员.db"));
     }
 

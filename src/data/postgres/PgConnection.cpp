@@ -36,7 +36,11 @@ QString ConnectFailure(PGconn *conn, const QString &serviceFile) {
         return ServerMessage::LoginRefused(server, QString::fromUtf8(PQuser(conn)));
     if (reason.contains("database \"") && reason.contains("does not exist"))
         return ServerMessage::WithoutTable(server, QStringLiteral("*"));
-    return ServerMessage::Unreachable(server);
+    if (reason.contains("could not connect") || reason.contains("could not translate host") ||
+        reason.contains("timeout expired") || reason.contains("Connection refused"))
+        return ServerMessage::Unreachable(server);
+    // Anything else the server said, passed on: libpq's reasons never hold the password.
+    return ServerMessage::Refused(server, QString::fromUtf8(reason).trimmed());
 }
 } // namespace
 

@@ -19,6 +19,10 @@ QString Unreachable(const ServerName &server) {
     return QStringLiteral("无法连接%1，请确认服务器已启动并且网络可以到达").arg(server.Shown());
 }
 
+QString Refused(const ServerName &server, const QString &reason) {
+    return QStringLiteral("%1拒绝了连接：%2").arg(server.Shown(), reason);
+}
+
 QString LoginRefused(const ServerName &server, const QString &user) {
     return QStringLiteral("%1拒绝了用户 '%2' 的登录，请检查服务文件中的用户名和口令文件中的口令")
         .arg(server.Shown(), user);

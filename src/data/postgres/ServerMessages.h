@@ -13,6 +13,7 @@ struct ServerName {
 
 namespace ServerMessage {
 QString Unreachable(const ServerName &server);
+QString Refused(const ServerName &server, const QString &reason);
 QString LoginRefused(const ServerName &server, const QString &user);
 QString NoService(const QString &serviceFile);
 QString ServiceFileUnreadable(const QString &serviceFile);
