@@ -66,6 +66,15 @@ inline void CreateTable(const QString &directory, const TableDef &def) {
     CreateTableFile(directory, def);
 }
 
+// Drops the table that `path` names: the file, or the server's table.
+inline void RemoveTable(const QString &path) {
+    if (OnServer())
+        return server::Exec(
+            path,
+            QStringLiteral("DROP TABLE IF EXISTS \"%1\";").arg(QFileInfo(path).completeBaseName()));
+    QFile::remove(path);
+}
+
 // How the store's messages name the table that `path` names: the file, or the table.
 inline QString NameInMessages(const QString &path) {
     if (OnServer())
