@@ -1,9 +1,12 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
+#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "Table.h"
+
+#include <QFileInfo>
 
 namespace admin {
 
@@ -38,6 +41,11 @@ void ListTable(const QString &directory, const TableDef &def) {
 
 void RunList(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
+    if (QFileInfo::exists(directory + kServerFileName))
+        Say(QStringLiteral("存储：数据库服务器，由服务文件 %1 指定")
+                .arg(directory + kServerFileName));
+    else
+        Say(QStringLiteral("存储：%1 中的表文件").arg(directory));
     for (const TableDef &def : AllTables())
         ListTable(directory, def);
 }
