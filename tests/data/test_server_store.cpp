@@ -281,7 +281,15 @@ private slots:
         t->Post();
         QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 姓名 FROM 人员")),
                  QStringList{"乙"});
+        // A restart while nothing is being written goes unnoticed: the next lookup
+        // connects again by itself, and so does a closed object's kept connection.
+        auto other = OpenPeople(QStringLiteral("Table2"));
+        other->Close();
+        QVERIFY(RunShell("RENSHI_TEST_PGSTOP"));
+        QVERIFY(RunShell("RENSHI_TEST_PGSTART"));
         QVERIFY(t->Locate(kJobNo, QStringLiteral("a1"), loCaseInsensitive));
+        other->Open();
+        QCOMPARE(other->FieldByName(QStringLiteral("姓名")).AsString(), QStringLiteral("乙"));
     }
 };
 

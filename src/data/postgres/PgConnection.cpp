@@ -3,10 +3,52 @@
 #include "Exceptions.h"
 #include "ServiceFile.h"
 
+#include <QFileInfo>
+#include <QMultiHash>
 #include <libpq-fe.h>
 
 namespace {
 constexpr const char *kConnectTimeoutSeconds = "10";
+constexpr int kIdlePerServiceFile = 4;
+
+// Connections of closed table objects, kept for the next Open: the main window closes
+// and opens its permission table at every activation, and a new connection (with its
+// login) would cost more than the rest of that step.
+struct IdleConnections {
+    QMultiHash<QString, PGconn *> byServiceFile;
+    ~IdleConnections() {
+        for (PGconn *conn : std::as_const(byServiceFile))
+            PQfinish(conn);
+    }
+    PGconn *Take(const QString &serviceFile) {
+        while (byServiceFile.contains(serviceFile)) {
+            PGconn *conn = byServiceFile.take(serviceFile);
+            // A connection the server ended meanwhile reads as closed here.
+            if (PQconsumeInput(conn) == 1 && PQstatus(conn) == CONNECTION_OK)
+                return conn;
+            PQfinish(conn);
+        }
+        return nullptr;
+    }
+    // After one connection was found lost: the kept ones went with the same server.
+    void Drop(const QString &serviceFile) {
+        for (PGconn *conn : byServiceFile.values(serviceFile))
+            PQfinish(conn);
+        byServiceFile.remove(serviceFile);
+    }
+    void Keep(const QString &serviceFile, PGconn *conn) {
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE &&
+            byServiceFile.count(serviceFile) < kIdlePerServiceFile)
+            byServiceFile.insert(serviceFile, conn);
+        else
+            PQfinish(conn);
+    }
+};
+
+IdleConnections &Idle() {
+    static IdleConnections idle;
+    return idle;
+}
 
 ServerName NameOf(PGconn *conn) {
     return ServerName{QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)),
@@ -22,6 +64,16 @@ QString Option(PGconn *conn, const char *keyword) {
     }
     PQconninfoFree(options);
     return value;
+}
+
+// Whether a statement failed because the connection is gone: libpq may report the
+// server's farewell (admin shutdown, class 57P) before it notices the closed socket.
+bool Lost(PGconn *conn, PGresult *result) {
+    if (result == nullptr || PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const QByteArray code(state ? state : "");
+    return code.startsWith("57P") || code.startsWith("08");
 }
 
 // The one message for a connection that failed, from libpq's (English) reason.
@@ -79,13 +131,24 @@ void PgConnection::Open(const QString &serviceFile) {
 
 void PgConnection::Close() {
     if (conn_ != nullptr)
-        PQfinish(conn_);
+        Idle().Keep(idleKey_, conn_);
     conn_ = nullptr;
 }
 
 void PgConnection::Connect() {
     Close();
     ServiceFile::Check(serviceFile_);
+    // A service file changed since a connection was made does not get that connection.
+    const QFileInfo info(serviceFile_);
+    idleKey_ = serviceFile_ + QLatin1Char('|') +
+               QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+               QString::number(info.size());
+    if (PGconn *idle = Idle().Take(idleKey_)) {
+        conn_ = idle;
+        server_ = NameOf(idle);
+        ++generation_;
+        return;
+    }
     ServiceFile::Use(serviceFile_);
     const char *keywords[] = {"service", "client_encoding", "connect_timeout",
                               "fallback_application_name", nullptr};
@@ -112,8 +175,13 @@ void PgConnection::Connect() {
 }
 
 void PgConnection::EnsureConnected() {
-    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK)
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+        // A lost connection is never kept for reuse.
+        if (conn_ != nullptr)
+            PQfinish(conn_);
+        conn_ = nullptr;
         Connect();
+    }
 }
 
 PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &parameters) {
@@ -130,21 +198,43 @@ PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &para
             texts[i] = value.toString().toUtf8();
         pointers[i] = texts[i].constData();
     }
-    PGresult *raw = PQexecParams(conn_, sql.constData(), static_cast<int>(parameters.size()),
-                                 nullptr, pointers.constData(), nullptr, nullptr, 0);
+    const auto run = [&] {
+        return PQexecParams(conn_, sql.constData(), static_cast<int>(parameters.size()), nullptr,
+                            pointers.constData(), nullptr, nullptr, 0);
+    };
+    PGresult *raw = run();
+    // A connection the server closed while idle (a restart, an idle timeout): outside a
+    // transaction nothing is lost by connecting again and asking once more.
+    if (Lost(conn_, raw) && !inTransaction_) {
+        PQclear(raw);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Idle().Drop(idleKey_);
+        Connect();
+        raw = run();
+    }
     PgResult result(raw);
+    const bool commitOrRollback = sql == "COMMIT" || sql == "ROLLBACK";
+    if (commitOrRollback)
+        inTransaction_ = false;
     const ExecStatusType status = PQresultStatus(raw);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (sql == "BEGIN")
+            inTransaction_ = true;
         return result;
+    }
     // A lost connection is one message, whatever the statement; the next one reconnects.
-    if (raw == nullptr || PQstatus(conn_) != CONNECTION_OK)
+    if (Lost(conn_, raw)) {
+        inTransaction_ = false;
         throw EDatabaseError(ServerMessage::Dropped(server_));
+    }
     const char *state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
     throw EDatabaseError(
         ServerMessage::ForState(QByteArray(state ? state : ""), server_, subject_));
 }
 
 void PgConnection::ExecQuietly(const char *sql) {
+    inTransaction_ = false;
     if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK)
         PQclear(PQexec(conn_, sql));
 }

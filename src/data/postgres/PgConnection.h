@@ -43,7 +43,7 @@ public:
     void SetSubject(const QString &table) { subject_ = table; }
 
     PgResult Exec(const QByteArray &sql, const QVector<QVariant> &parameters = {});
-    // For ROLLBACK after a failure: never throws.
+    // For ROLLBACK after a failure, and settings: never throws.
     void ExecQuietly(const char *sql);
     const ServerName &Server() const { return server_; }
     int Generation() const { return generation_; }
@@ -54,9 +54,11 @@ private:
 
     pg_conn *conn_ = nullptr;
     QString serviceFile_;
+    QString idleKey_; // the service file as it was when this connection was made
     QString subject_;
     ServerName server_;
     int generation_ = 0;
+    bool inTransaction_ = false; // between a BEGIN and its COMMIT or ROLLBACK
 };
 
 // "name" with inner quotes doubled: an identifier as the server reads it.
