@@ -16,9 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -112,46 +111,45 @@ void Workstation(const QString &directory, int number, int cycles, int out) {
             table.Fields(2).SetAsString(c % 2 == 0 ? QStringLiteral("True")
                                                    : QStringLiteral("False"));
             table.Post();
-        } catch (const Exception &) {
-            ++errors;
+        } catch (const Exception &e) {
+            if (errors++ == 0)
+                std::fprintf(stderr, "workstation %d: %s\n", number, e.what());
             table.Cancel();
         }
         slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
     }
-    const QByteArray line = QByteArray::number(slowest, 'f', 3) + ' ' + QByteArray::number(errors);
-    (void)!write(out, line.constData(), static_cast<size_t>(line.size()));
+    std::printf("%.3f %d\n", slowest, errors);
+    Q_UNUSED(out);
 }
 
 void EightWorkstations(const QString &directory, const char *prefix) {
     constexpr int kStations = 8;
     constexpr int kCycles = 1000;
-    int pipes[kStations][2];
+    // Separate programs, as on eight desks: nothing of this process's connections is
+    // shared with them.
+    QList<QProcess *> stations;
     QElapsedTimer timer;
     timer.start();
     for (int p = 0; p < kStations; ++p) {
-        if (pipe(pipes[p]) != 0)
-            return;
-        if (fork() == 0) {
-            close(pipes[p][0]);
-            Workstation(directory, p, kCycles, pipes[p][1]);
-            _exit(0);
-        }
-        close(pipes[p][1]);
+        auto *station = new QProcess;
+        station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--workstation"), directory, QString::number(p),
+                        QString::number(kCycles)});
+        stations << station;
     }
     double slowest = 0;
     int errors = 0;
-    for (int p = 0; p < kStations; ++p) {
-        char buffer[64] = {};
-        const ssize_t n = read(pipes[p][0], buffer, sizeof buffer - 1);
-        close(pipes[p][0]);
-        const QList<QByteArray> parts = QByteArray(buffer, n > 0 ? int(n) : 0).split(' ');
+    for (QProcess *station : std::as_const(stations)) {
+        station->waitForFinished(-1);
+        const QList<QByteArray> parts = station->readAllStandardOutput().trimmed().split(' ');
         slowest = std::max(slowest, parts.value(0).toDouble());
         errors += parts.size() > 1 ? parts[1].toInt() : kCycles;
-    }
-    while (wait(nullptr) > 0) {
+        delete station;
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    // Every row ends as its workstation's last cycle left it (an odd cycle: True, False).
+    // Every row ends as its workstation's last cycle left it (an odd cycle: True, False);
+    // a row that does not was lost or its last save failed.
     TTable check(QStringLiteral("Table1"));
     check.SetDatabaseName(directory);
     check.SetTableName(QStringLiteral("权限"));
@@ -174,6 +172,11 @@ void EightWorkstations(const QString &directory, const char *prefix) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--workstation")) {
+        Workstation(args[2], args[3].toInt(), args[4].toInt(), 1);
+        return 0;
+    }
     if (Host().isEmpty()) {
         std::fputs("bench_server: no server (RENSHI_TEST_PGHOST)\n", stderr);
         return 1;
