@@ -85,6 +85,9 @@ private slots:
             << "[renshi]\nhost=no-such-host.invalid\ndbname=x\n"
             << privateMode
             << "无法连接数据库服务器（主机 no-such-host.invalid，端口 5432，数据库 x）";
+        QTest::newRow("unknown database")
+            << ServiceText().replace("dbname=" + fixture::server::Database(), "dbname=nowhere")
+            << privateMode << "上没有这个数据库";
         QTest::newRow("password readable by others")
             << ServiceText(QStringLiteral("password=geheim\n")) << readable << "chmod 600";
         QTest::newRow("unknown role")

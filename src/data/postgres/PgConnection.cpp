@@ -87,7 +87,7 @@ QString ConnectFailure(PGconn *conn, const QString &serviceFile) {
         (reason.contains("role \"") && reason.contains("does not exist")))
         return ServerMessage::LoginRefused(server, QString::fromUtf8(PQuser(conn)));
     if (reason.contains("database \"") && reason.contains("does not exist"))
-        return ServerMessage::WithoutTable(server, QStringLiteral("*"));
+        return ServerMessage::NoDatabase(server);
     if (reason.contains("could not connect") || reason.contains("could not translate host") ||
         reason.contains("timeout expired") || reason.contains("Connection refused"))
         return ServerMessage::Unreachable(server);

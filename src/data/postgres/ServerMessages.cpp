@@ -49,6 +49,10 @@ QString BothStores(const QString &serviceFile, const QString &tableFiles) {
         .arg(Shown(serviceFile), tableFiles);
 }
 
+QString NoDatabase(const ServerName &server) {
+    return QStringLiteral("%1上没有这个数据库，请检查服务文件中的 dbname").arg(server.Shown());
+}
+
 QString WithoutTable(const ServerName &server, const QString &table) {
     return QStringLiteral("%1中没有数据表 '%2'").arg(server.Shown(), table);
 }

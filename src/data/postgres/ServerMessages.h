@@ -19,6 +19,7 @@ QString NoService(const QString &serviceFile);
 QString ServiceFileUnreadable(const QString &serviceFile);
 QString PasswordReadableByOthers(const QString &serviceFile);
 QString BothStores(const QString &serviceFile, const QString &tableFiles);
+QString NoDatabase(const ServerName &server);
 QString WithoutTable(const ServerName &server, const QString &table);
 QString WithoutRowNumbers(const ServerName &server, const QString &table);
 QString RowGone(const ServerName &server, const QString &table);
