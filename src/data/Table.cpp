@@ -2,10 +2,8 @@
 
 #include "ColumnTypes.h"
 #include "Exceptions.h"
-#include "TableStore.h"
+#include "RowStore.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <vector>
 
 namespace {
@@ -18,21 +16,16 @@ const QString kReadOnly = QStringLiteral("无法修改只读的数据集");
 const QString kEmpty = QStringLiteral("无法在空数据集上执行该操作");
 const QString kNoTableName = QStringLiteral("未指定表名");
 const QString kNotAFlag = QStringLiteral("'%1' 不是有效的逻辑值");
-
-// "权限" and "权限.db" name one file; its table is named after the file's stem.
-QString FileNameOf(const QString &tableName) {
-    return QFileInfo(tableName).suffix().isEmpty() ? tableName + QStringLiteral(".db") : tableName;
-}
 } // namespace
 
 struct TTable::Impl {
-    using Values = TableStore::Values;
+    using Values = RowStore::Values;
 
     QString directory;
     QString tableName;
     bool readOnlyAsked = false;
     TDataSetState state = TDataSetState::dsInactive;
-    TableStore store;
+    std::unique_ptr<RowStore> store;             // while open
     std::vector<std::unique_ptr<TField>> fields; // grows only: handles stay valid
 
     // The current stored row. While inserting it is the row that was current before.
@@ -52,9 +45,13 @@ struct TTable::Impl {
     bool Editing() const {
         return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
     }
-    int ColumnCount() const { return static_cast<int>(store.Columns().size()); }
+    const QVector<ColumnInfo> &Columns() const {
+        static const QVector<ColumnInfo> none;
+        return store ? store->Columns() : none;
+    }
+    int ColumnCount() const { return static_cast<int>(Columns().size()); }
 
-    void SetCurrent(const std::optional<TableStore::Row> &row) {
+    void SetCurrent(const std::optional<RowStore::Row> &row) {
         hasCurrent = row.has_value();
         currentRowid = row ? row->rowid : 0;
         currentValues = row ? row->values : Values();
@@ -65,14 +62,14 @@ struct TTable::Impl {
     int StoredPosition() {
         if (!hasCurrent)
             return -1;
-        const int count = store.Count();
-        return count == 0 ? -1 : std::min(store.PositionOf(currentRowid), count - 1);
+        const int count = store->Count();
+        return count == 0 ? -1 : std::min(store->PositionOf(currentRowid), count - 1);
     }
 
     void MoveToStored(int position) {
-        const Values *values = store.RowAt(position);
+        const Values *values = store->RowAt(position);
         hasCurrent = values != nullptr;
-        currentRowid = hasCurrent ? store.RowidAt(position) : 0;
+        currentRowid = hasCurrent ? store->RowidAt(position) : 0;
         currentValues = hasCurrent ? *values : Values();
     }
 
@@ -81,7 +78,7 @@ struct TTable::Impl {
     void RereadCurrent() {
         if (!hasCurrent)
             return;
-        if (auto values = store.Read(currentRowid))
+        if (auto values = store->Read(currentRowid))
             currentValues = *values;
     }
 
@@ -136,7 +133,7 @@ void TTable::SetReadOnly(bool readOnly) {
 }
 
 bool TTable::ReadOnly() const {
-    return d_->readOnlyAsked || d_->store.ReadOnly();
+    return d_->readOnlyAsked || (d_->store && d_->store->ReadOnly());
 }
 
 bool TTable::CanModify() const {
@@ -156,14 +153,11 @@ void TTable::Open() {
         return;
     if (d_->tableName.isEmpty())
         Raise(name_, kNoTableName);
-    const QString fileName = FileNameOf(d_->tableName);
-    const QString path =
-        QDir(d_->directory.isEmpty() ? QStringLiteral(".") : d_->directory).filePath(fileName);
     try {
-        d_->store.Open(path, QFileInfo(fileName).completeBaseName(), d_->readOnlyAsked);
-        d_->SetCurrent(d_->store.First());
+        d_->store = OpenRowStore(d_->directory, d_->tableName, d_->readOnlyAsked);
+        d_->SetCurrent(d_->store->First());
     } catch (...) {
-        d_->store.Close();
+        d_->store.reset();
         d_->SetCurrent(std::nullopt);
         throw;
     }
@@ -183,7 +177,7 @@ void TTable::Close() {
     d_->readError.clear();
     d_->pending.clear();
     d_->original.clear();
-    d_->store.Close();
+    d_->store.reset();
     d_->SetCurrent(std::nullopt);
     d_->state = TDataSetState::dsInactive;
     d_->eof = d_->bof = false;
@@ -201,10 +195,10 @@ bool TTable::Locate(const QString &column, const QString &value, TLocateOptions 
     Settle();
     // The lookup itself always reads the rows stored now; this only keeps the positions
     // and the current row's values in step with what other objects stored.
-    const bool othersChanged = d_->store.OthersChanged();
+    const bool othersChanged = d_->store->OthersChanged();
     if (othersChanged)
         d_->RereadCurrent();
-    const auto row = d_->store.Find(field->Index(), value, options.testFlag(loCaseInsensitive));
+    const auto row = d_->store->Find(field->Index(), value, options.testFlag(loCaseInsensitive));
     if (row)
         d_->SetCurrent(row);
     if (row || othersChanged) {
@@ -222,7 +216,7 @@ TField &TTable::FieldByName(const QString &name) {
 }
 
 TField *TTable::FindField(const QString &name) {
-    const auto &columns = d_->store.Columns();
+    const auto &columns = d_->Columns();
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return d_->fields[static_cast<size_t>(i)].get();
@@ -272,8 +266,8 @@ void TTable::StartNewRow(bool atEnd) {
     if (ReadOnly())
         Raise(name_, kReadOnly);
     Settle();
-    d_->insertPosition = atEnd ? d_->store.Count() : std::max(0, d_->StoredPosition());
-    d_->pending = d_->original = TableStore::Values(d_->ColumnCount());
+    d_->insertPosition = atEnd ? d_->store->Count() : std::max(0, d_->StoredPosition());
+    d_->pending = d_->original = RowStore::Values(d_->ColumnCount());
     d_->state = TDataSetState::dsInsert;
     d_->eof = d_->bof = false;
     emit StateChanged();
@@ -298,18 +292,18 @@ void TTable::Post() {
 void TTable::StorePending() {
     // On failure the engine's message goes up; the pending row and the state stay.
     if (d_->state == TDataSetState::dsInsert) {
-        const qint64 rowid = d_->store.Insert(d_->pending);
+        const qint64 rowid = d_->store->Insert(d_->pending);
         // The row is stored now: failing to read it back must not leave it pending, or the
         // next Post would store it a second time.
-        std::optional<TableStore::Values> stored;
+        std::optional<RowStore::Values> stored;
         try {
-            stored = d_->store.Read(rowid);
+            stored = d_->store->Read(rowid);
         } catch (const EDatabaseError &) {
         }
-        d_->SetCurrent(TableStore::Row{rowid, stored ? *stored : d_->pending});
+        d_->SetCurrent(RowStore::Row{rowid, stored ? *stored : d_->pending});
     } else {
-        d_->store.Update(d_->currentRowid, d_->pending, d_->original);
-        const auto stored = d_->store.Read(d_->currentRowid);
+        d_->store->Update(d_->currentRowid, d_->pending, d_->original);
+        const auto stored = d_->store->Read(d_->currentRowid);
         d_->currentValues = stored ? *stored : d_->pending;
     }
     d_->DropPending();
@@ -329,17 +323,17 @@ void TTable::Refresh() {
     if (!Active())
         Raise(name_, kClosed);
     Settle();
-    d_->store.OthersChanged();
-    d_->store.Forget();
+    d_->store->OthersChanged();
+    d_->store->Forget();
     d_->readError.clear();
     if (!d_->hasCurrent) {
-        d_->SetCurrent(d_->store.First());
-    } else if (auto values = d_->store.Read(d_->currentRowid)) {
+        d_->SetCurrent(d_->store->First());
+    } else if (auto values = d_->store->Read(d_->currentRowid)) {
         d_->currentValues = *values;
     } else {
         // The current row is gone: the row after it, or the last one.
-        auto next = d_->store.After(d_->currentRowid);
-        d_->SetCurrent(next ? next : d_->store.Before(d_->currentRowid));
+        auto next = d_->store->After(d_->currentRowid);
+        d_->SetCurrent(next ? next : d_->store->Before(d_->currentRowid));
     }
     d_->eof = d_->bof = false;
     emit DataChanged();
@@ -357,11 +351,11 @@ void TTable::Delete() {
     if (!d_->hasCurrent)
         Raise(name_, kEmpty);
     const int position = d_->StoredPosition();
-    d_->store.Delete(d_->currentRowid);
+    d_->store->Delete(d_->currentRowid);
     const bool wasEditing = d_->Editing();
     if (wasEditing)
         d_->DropPending();
-    const int count = d_->store.Count();
+    const int count = d_->store->Count();
     if (count == 0)
         d_->SetCurrent(std::nullopt);
     else
@@ -392,7 +386,7 @@ int TTable::RecordCount() const {
     if (!Active())
         return 0;
     try {
-        return d_->store.Count() + (d_->state == TDataSetState::dsInsert ? 1 : 0);
+        return d_->store->Count() + (d_->state == TDataSetState::dsInsert ? 1 : 0);
     } catch (const Exception &error) {
         NoteReadError(error.Message());
         return d_->state == TDataSetState::dsInsert ? 1 : 0;
@@ -425,7 +419,7 @@ void TTable::MoveTo(int position) {
     if (d_->state == TDataSetState::dsInsert && position > d_->insertPosition)
         --position;
     Settle();
-    const int stored = d_->store.Count();
+    const int stored = d_->store->Count();
     if (stored > 0)
         d_->MoveToStored(std::clamp(position, 0, stored - 1));
     d_->eof = d_->bof = false;
@@ -491,7 +485,7 @@ QVariant TTable::ValueAt(int position, int column) const {
         if (d_->hasCurrent && d_->state == TDataSetState::dsBrowse &&
             position == d_->StoredPosition())
             return d_->currentValues.value(column);
-        const TableStore::Values *row = d_->store.RowAt(position);
+        const RowStore::Values *row = d_->store->RowAt(position);
         return row != nullptr ? row->value(column) : QVariant();
     } catch (const Exception &error) {
         NoteReadError(error.Message());
@@ -520,13 +514,13 @@ void TTable::StartTransaction() {
     if (ReadOnly())
         Raise(name_, kReadOnly);
     Settle();
-    d_->store.BeginWrite();
+    d_->store->BeginWrite();
 }
 
 void TTable::Commit() {
     Settle();
     try {
-        d_->store.CommitWrite();
+        d_->store->CommitWrite();
     } catch (...) {
         RereadAfterRollback();
         throw;
@@ -534,10 +528,10 @@ void TTable::Commit() {
 }
 
 void TTable::Rollback() {
-    if (!d_->store.InWrite())
+    if (!d_->store->InWrite())
         return;
     Cancel();
-    d_->store.RollbackWrite();
+    d_->store->RollbackWrite();
     RereadAfterRollback();
 }
 
@@ -551,28 +545,28 @@ void TTable::RereadAfterRollback() {
 }
 
 bool TTable::InTransaction() const {
-    return d_->store.InWrite();
+    return d_->store->InWrite();
 }
 
 void TTable::CheckFile() {
     if (!Active())
         Raise(name_, kClosed);
-    d_->store.CheckIntegrity();
+    d_->store->CheckIntegrity();
 }
 
 const QString &TTable::ColumnName(int index) const {
     static const QString none;
-    const auto &columns = d_->store.Columns();
+    const auto &columns = d_->Columns();
     return index >= 0 && index < columns.size() ? columns[index].name : none;
 }
 
 TFieldType TTable::ColumnType(int index) const {
-    const auto &columns = d_->store.Columns();
+    const auto &columns = d_->Columns();
     return index >= 0 && index < columns.size() ? columns[index].type : TFieldType::ftString;
 }
 
 int TTable::ColumnSize(int index) const {
-    const auto &columns = d_->store.Columns();
+    const auto &columns = d_->Columns();
     return index >= 0 && index < columns.size() ? columns[index].size : 0;
 }
 
@@ -593,7 +587,7 @@ void TTable::SetCurrentValue(int index, const QVariant &value) {
         Raise(name_, kNotEditing);
     if (index < 0 || index >= FieldCount())
         throw EListError(kListIndex.arg(index));
-    const ColumnInfo &column = d_->store.Columns()[index];
+    const ColumnInfo &column = d_->Columns()[index];
     QVariant stored;
     if (column.type == TFieldType::ftBoolean) {
         if (value.typeId() == QMetaType::Bool) {

@@ -2,10 +2,15 @@
 
 // Helpers for the table object tests: files made and read with the sqlite3 C API
 // directly, as the sqlite3 shell would, so that the tests see what is really stored.
+// With RENSHI_TEST_STORE=server the same helpers work on the test cluster's tables
+// instead (ServerFixture.h), so that one suite checks both stores.
+
+#include "ServerFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -15,6 +20,8 @@ namespace fixture {
 
 // Runs `sql` on the file at `path`, creating it when missing. Aborts the test on error.
 inline void Exec(const QString &path, const QString &sql) {
+    if (OnServer())
+        return server::Exec(path, sql);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -30,6 +37,8 @@ inline void Exec(const QString &path, const QString &sql) {
 
 // The first column of every row `sql` gives, as text; NULL reads "<null>".
 inline QStringList Column(const QString &path, const QString &sql) {
+    if (OnServer())
+        return server::Column(path, sql);
     sqlite3 *db = nullptr;
     QStringList values;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -48,6 +57,29 @@ inline QStringList Column(const QString &path, const QString &sql) {
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return values;
+}
+
+// One of the default tables, in the data directory's store.
+inline void CreateTable(const QString &directory, const TableDef &def) {
+    if (OnServer())
+        return server::CreateTable(directory, def);
+    CreateTableFile(directory, def);
+}
+
+// Drops the table that `path` names: the file, or the server's table.
+inline void RemoveTable(const QString &path) {
+    if (OnServer())
+        return server::Exec(
+            path,
+            QStringLiteral("DROP TABLE IF EXISTS \"%1\";").arg(QFileInfo(path).completeBaseName()));
+    QFile::remove(path);
+}
+
+// How the store's messages name the table that `path` names: the file, or the table.
+inline QString NameInMessages(const QString &path) {
+    if (OnServer())
+        return QStringLiteral("数据表 '%1'").arg(QFileInfo(path).completeBaseName());
+    return QFileInfo(path).fileName();
 }
 
 inline QByteArray Digest(const QString &path) {

@@ -42,7 +42,7 @@ private:
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        CreateTableFile(dir_->path(), PersonnelTable());
+        fixture::CreateTable(dir_->path(), PersonnelTable());
         path_ = dir_->filePath(QStringLiteral("人员.db"));
     }
     void cleanup() { table_.reset(); }

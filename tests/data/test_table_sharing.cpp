@@ -33,7 +33,7 @@ private:
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
-        CreateTableFile(dir_->path(), PermissionTable());
+        fixture::CreateTable(dir_->path(), PermissionTable());
         path_ = dir_->filePath(QStringLiteral("权限.db"));
         fixture::Exec(path_, QStringLiteral("INSERT INTO 权限 (权限编号, 工资管理) VALUES "
                                             "('L1', 1), ('L2', 0), ('L3', NULL);"));
@@ -124,9 +124,12 @@ private slots:
         other->FieldByName(QStringLiteral("报表打印")).SetAsBoolean(true);
         other->Post();   // would wait out the busy timeout and fail if a read were left open
         editing->Post(); // stores only the column it changed
-        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 工资管理 || '/' || 报表打印 FROM "
-                                                       "权限 WHERE 权限编号 = 'L1'")),
-                 QStringList({"0/1"}));
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 工资管理 FROM 权限 "
+                                                       "WHERE 权限编号 = 'L1'")),
+                 QStringList({"0"}));
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 报表打印 FROM 权限 "
+                                                       "WHERE 权限编号 = 'L1'")),
+                 QStringList({"1"}));
     }
 
     // Posting an edit of a row another object deleted: a clear error, and the pending
@@ -141,8 +144,9 @@ private slots:
             a->Post();
             QFAIL("Post of a deleted row succeeded");
         } catch (const EDatabaseError &e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("已不在表文件")), qPrintable(e.Message()));
-            QVERIFY(e.Message().contains(QStringLiteral("权限.db")));
+            QVERIFY2(e.Message().startsWith(QStringLiteral("要保存的记录已不在")),
+                     qPrintable(e.Message()));
+            QVERIFY(e.Message().contains(fixture::NameInMessages(path_)));
             QVERIFY(!e.Message().startsWith(QStringLiteral("Table1")));
         }
         QCOMPARE(a->State(), TDataSetState::dsEdit);

@@ -34,7 +34,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        CreateTableFile(dir_->path(), PersonnelTable());
+        fixture::CreateTable(dir_->path(), PersonnelTable());
         path_ = dir_->filePath(QStringLiteral("人员.db"));
     }
 
@@ -254,7 +254,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, table.FieldByName(QStringLiteral("x")));
         // Names are compared ignoring letter case; the column keeps its own spelling.
         fixture::Exec(dir_->filePath(QStringLiteral("t.db")),
-                      QStringLiteral("CREATE TABLE t (Code VARCHAR(4));"));
+                      QStringLiteral("CREATE TABLE t (\"Code\" VARCHAR(4));"));
         TTable other(QStringLiteral("Table3"));
         other.SetDatabaseName(dir_->path());
         other.SetTableName(QStringLiteral("t"));

@@ -19,7 +19,7 @@ private:
 
     TTable &Open(const QString &create, const QString &rows = QString()) {
         table_.reset();
-        QFile::remove(path_);
+        fixture::RemoveTable(path_);
         fixture::Exec(path_, create + rows);
         table_ = std::make_unique<TTable>(QStringLiteral("Table1"));
         table_->SetDatabaseName(dir_.path());
@@ -98,6 +98,8 @@ private slots:
         QFETCH(QString, declared);
         QFETCH(bool, flag);
         QFETCH(int, size);
+        if (fixture::OnServer() && QStringList({"", "LOGICAL", "BOOLEANS"}).contains(declared))
+            QSKIP("a type only a file can declare");
         TTable &t = Open(QStringLiteral("CREATE TABLE v (c %1);").arg(declared));
         QCOMPARE(t.Fields(0).DataType() == TFieldType::ftBoolean, flag);
         QCOMPARE(t.Fields(0).Size(), size);
@@ -192,6 +194,8 @@ private slots:
     void flagsReadLeniently() {
         QFETCH(QString, storedSql);
         QFETCH(QString, text);
+        if (fixture::OnServer())
+            QSKIP("a server's flag column holds only true, false or no value");
         TTable &t = Open("CREATE TABLE v (f BOOLEAN);",
                          QStringLiteral("INSERT INTO v VALUES (%1);").arg(storedSql));
         QCOMPARE(t.Fields(0).AsString(), text);
@@ -200,6 +204,8 @@ private slots:
 
     // Text columns: numbers stored by hand read as their text; no value reads "".
     void textColumnsReadAnyStoredValueAsText() {
+        if (fixture::OnServer())
+            QSKIP("a server's text column holds text only");
         TTable &t = Open("CREATE TABLE v (s VARCHAR(10), n);",
                          "INSERT INTO v VALUES (12, 3.5), (NULL, NULL);");
         QCOMPARE(t.Fields(0).AsString(), QStringLiteral("12"));

@@ -39,6 +39,15 @@ const QVector<Command> &Commands() {
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),
          OptDir, 0, 1, RunDemo},
+        {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [角色]"),
+         QStringLiteral("在服务文件 renshi-server.conf 指向的服务器上建模式和三张空表，"
+                        "并显示工作站角色（默认 renshi_workstation）所需的 GRANT 语句；"
+                        "已有任何一张就拒绝"),
+         OptDir, 0, 1, RunServerInit},
+        {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
+         QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
+                        "然后把表文件移到 本地表-<日期时间>/"),
+         OptDir, 0, 0, RunMigrateToServer},
     };
     return commands;
 }

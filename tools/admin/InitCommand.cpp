@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Errors.h"
+#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 
@@ -10,6 +11,9 @@ namespace admin {
 void RunInit(const Arguments &args) {
     const QString directory = TargetDirectory(args, true);
 
+    if (QFileInfo::exists(directory + kServerFileName))
+        throw ToolError(QStringLiteral("%1 里有服务文件 %2，表在服务器上；请用 server-init 建表")
+                            .arg(directory, kServerFileName));
     QStringList existing;
     for (const TableDef &def : AllTables()) {
         if (QFileInfo::exists(directory + def.FileName()))

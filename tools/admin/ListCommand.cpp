@@ -3,9 +3,12 @@
 #include "Exceptions.h"
 #include "Password.h"
 #include "Printable.h"
+#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "Table.h"
+
+#include <QFileInfo>
 
 namespace admin {
 
@@ -61,6 +64,11 @@ bool ListTable(const QString &directory, const TableDef &def) {
 
 void RunList(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
+    if (QFileInfo::exists(directory + kServerFileName))
+        Say(QStringLiteral("存储：数据库服务器，由服务文件 %1 指定")
+                .arg(directory + kServerFileName));
+    else
+        Say(QStringLiteral("存储：%1 中的表文件").arg(directory));
     QStringList unreadable;
     for (const TableDef &def : AllTables()) {
         if (!ListTable(directory, def))

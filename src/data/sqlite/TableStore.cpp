@@ -7,6 +7,8 @@
 #include <limits>
 #include <sqlite3.h>
 
+namespace sqlite {
+
 namespace {
 constexpr int kBlockRows = 64;
 constexpr int kMaxBlocks = 32;
@@ -440,3 +442,5 @@ void TableStore::Delete(qint64 rowid) {
     layout_.Removed(rowid);
     blocks_.clear();
 }
+
+} // namespace sqlite

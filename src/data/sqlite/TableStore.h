@@ -2,11 +2,14 @@
 
 #include "ColumnTypes.h"
 #include "RowLayout.h"
+#include "RowStore.h"
 #include "SqliteConnection.h"
 
 #include <QHash>
 #include <QVector>
 #include <optional>
+
+namespace sqlite {
 
 // The stored rows of one open table file, through one connection: the columns, rows by
 // rowid and by position, lookups and the writes. It keeps no pending edit; TTable does.
@@ -14,53 +17,47 @@
 // Positions come from a RowLayout built on first use and a small cache of row blocks.
 // Both follow this object's own writes; writes by other connections are noticed only
 // when OthersChanged() is asked, which TTable does at Open, Refresh and Locate.
-class TableStore {
+class TableStore final : public RowStore {
 public:
-    using Values = QVector<QVariant>;
-    struct Row {
-        qint64 rowid = 0;
-        Values values;
-    };
-
     void Open(const QString &path, const QString &tableName, bool readOnly);
-    void Close();
-    bool ReadOnly() const { return readOnly_; }
-    const QVector<ColumnInfo> &Columns() const { return columns_; }
+    void Close() override;
+    bool ReadOnly() const override { return readOnly_; }
+    const QVector<ColumnInfo> &Columns() const override { return columns_; }
     const QString &Path() const { return connection_.Path(); }
 
-    std::optional<Row> First();
-    std::optional<Row> After(qint64 rowid);
-    std::optional<Row> Before(qint64 rowid);
-    std::optional<Values> Read(qint64 rowid);
+    std::optional<Row> First() override;
+    std::optional<Row> After(qint64 rowid) override;
+    std::optional<Row> Before(qint64 rowid) override;
+    std::optional<Values> Read(qint64 rowid) override;
     // The first row, in rowid order, whose `column` holds the whole `text`.
-    std::optional<Row> Find(int column, const QString &text, bool ignoreCase);
+    std::optional<Row> Find(int column, const QString &text, bool ignoreCase) override;
 
     // True when another connection has stored something since the last look; the
     // positions and cached rows are then forgotten.
-    bool OthersChanged();
-    void Forget();
+    bool OthersChanged() override;
+    void Forget() override;
 
-    int Count();
-    qint64 RowidAt(int position);
-    int PositionOf(qint64 rowid, bool *exact = nullptr);
+    int Count() override;
+    qint64 RowidAt(int position) override;
+    int PositionOf(qint64 rowid, bool *exact = nullptr) override;
     // The stored row at `position` as last read; nullptr outside the rows.
-    const Values *RowAt(int position);
+    const Values *RowAt(int position) override;
 
-    qint64 Insert(const Values &values);
+    qint64 Insert(const Values &values) override;
     // Writes the columns where `values` differ from `original`. Throws when the row is gone.
-    void Update(qint64 rowid, const Values &values, const Values &original);
-    void Delete(qint64 rowid);
+    void Update(qint64 rowid, const Values &values, const Values &original) override;
+    void Delete(qint64 rowid) override;
 
     // One write transaction around several lookups and writes (BEGIN IMMEDIATE): what is
     // read inside it stays true until CommitWrite, since no other connection may write
     // meanwhile. Writes inside it are undone alone when they fail.
-    void BeginWrite();
-    void CommitWrite(); // on failure everything since BeginWrite is undone, then it throws
-    void RollbackWrite();
-    bool InWrite() const { return inWrite_; }
+    void BeginWrite() override;
+    void CommitWrite() override; // on failure everything since BeginWrite is undone
+    void RollbackWrite() override;
+    bool InWrite() const override { return inWrite_; }
 
     // Reads every page of the file; throws the damaged-file message when it is unsound.
-    void CheckIntegrity();
+    void CheckIntegrity() override;
 
 private:
     void RefuseUnlessPlainTable(const QString &path);
@@ -88,3 +85,5 @@ private:
     RowLayout layout_;
     QHash<int, QVector<Values>> blocks_;
 };
+
+} // namespace sqlite

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ColumnTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+// What a table object asks of the stored rows of one table: the columns, rows by row
+// number and by position, lookups and the writes. A store keeps no pending edit; TTable
+// does. One implementation per kind of store: table files (sqlite/) or a database server
+// (postgres/). Every failure is an EDatabaseError with the store's own message.
+//
+// Row numbers give the table order. Positions and cached rows follow the store's own
+// writes; writes by others are noticed only when OthersChanged() is asked, which TTable
+// does at Open, Refresh and Locate.
+class RowStore {
+public:
+    using Values = QVector<QVariant>;
+    struct Row {
+        qint64 rowid = 0;
+        Values values;
+    };
+
+    virtual ~RowStore() = default;
+
+    virtual void Close() = 0;
+    virtual bool ReadOnly() const = 0;
+    virtual const QVector<ColumnInfo> &Columns() const = 0;
+
+    virtual std::optional<Row> First() = 0;
+    virtual std::optional<Row> After(qint64 rowid) = 0;
+    virtual std::optional<Row> Before(qint64 rowid) = 0;
+    virtual std::optional<Values> Read(qint64 rowid) = 0;
+    // The first row, in table order, whose `column` holds the whole `text`.
+    virtual std::optional<Row> Find(int column, const QString &text, bool ignoreCase) = 0;
+
+    // True when someone else has stored something since the last look; the positions and
+    // cached rows are then forgotten.
+    virtual bool OthersChanged() = 0;
+    virtual void Forget() = 0;
+
+    virtual int Count() = 0;
+    virtual qint64 RowidAt(int position) = 0;
+    virtual int PositionOf(qint64 rowid, bool *exact = nullptr) = 0;
+    // The stored row at `position` as last read; nullptr outside the rows.
+    virtual const Values *RowAt(int position) = 0;
+
+    virtual qint64 Insert(const Values &values) = 0;
+    // Writes the columns where `values` differ from `original`. Throws when the row is gone.
+    virtual void Update(qint64 rowid, const Values &values, const Values &original) = 0;
+    virtual void Delete(qint64 rowid) = 0;
+
+    // One write transaction around several lookups and writes: what is read inside it
+    // stays true until CommitWrite, since no other writer may change the table meanwhile.
+    // Writes inside it are undone alone when they fail.
+    virtual void BeginWrite() = 0;
+    virtual void CommitWrite() = 0; // on failure everything since BeginWrite is undone
+    virtual void RollbackWrite() = 0;
+    virtual bool InWrite() const = 0;
+
+    // Reads the whole stored table; throws the damaged-table message when it is unsound.
+    virtual void CheckIntegrity() = 0;
+};
+
+// The name of the file by which a data directory names a database server instead of
+// holding the table files.
+inline const QString kServerFileName = QStringLiteral("renshi-server.conf");
+
+// Opens the table `tableName` ("权限" or "权限.db") of the data directory `directory`:
+// from its table file, or from the server its service file names. A directory holding
+// both is refused, naming both.
+std::unique_ptr<RowStore> OpenRowStore(const QString &directory, const QString &tableName,
+                                       bool readOnly);

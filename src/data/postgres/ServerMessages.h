@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The server store's messages, in Chinese. Each names the server by host, port and
+// database (never the password), as the file store's messages name the file.
+struct ServerName {
+    QString host;
+    QString port;
+    QString database;
+    QString Shown() const;
+};
+
+namespace ServerMessage {
+QString Unreachable(const ServerName &server);
+QString Refused(const ServerName &server, const QString &reason);
+QString LoginRefused(const ServerName &server, const QString &user);
+QString NoService(const QString &serviceFile);
+QString ServiceFileUnreadable(const QString &serviceFile);
+QString PasswordReadableByOthers(const QString &serviceFile);
+QString BothStores(const QString &serviceFile, const QString &tableFiles);
+QString NoDatabase(const ServerName &server);
+QString WithoutTable(const ServerName &server, const QString &table);
+QString WithoutRowNumbers(const ServerName &server, const QString &table);
+QString RowGone(const ServerName &server, const QString &table);
+QString Dropped(const ServerName &server);
+// The message for a failed statement, from its SQLSTATE code.
+QString ForState(const QByteArray &sqlState, const ServerName &server, const QString &table);
+} // namespace ServerMessage

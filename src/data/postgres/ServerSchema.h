@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Schema.h"
+
+#include <QByteArrayList>
+#include <QString>
+#include <QStringList>
+
+// The three tables as a database server holds them, in one schema: the columns of the
+// files in the same order, after a hidden row number "行号" that gives the table order;
+// text widths checked in GB18030 bytes; the case-insensitive lookups served by an index
+// on lower(column COLLATE "C"), which folds ASCII letters only, as on the files; and a
+// statement trigger counting each table's writes, so that a workstation notices others'
+// writes with one small query.
+namespace postgres {
+
+QString DefaultSchema(); // "renshi"
+
+// The table that counts writes and the trigger function that counts them.
+QByteArrayList WriteCounterStatements(const QString &schema);
+// One table of `def`'s layout with its checks, index and counting trigger.
+QByteArrayList TableStatements(const QString &schema, const TableDef &def);
+// The schema, the counter and the three tables.
+QByteArrayList SchemaStatements(const QString &schema);
+// What a workstation's role needs: read and write rows, nothing more.
+QStringList GrantStatements(const QString &schema, const QString &role);
+
+} // namespace postgres

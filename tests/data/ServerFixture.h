@@ -1,0 +1,168 @@
+#pragma once
+
+// The server side of the table object tests. With RENSHI_TEST_STORE=server, every data
+// directory a test makes names a schema of its own on the throwaway cluster that
+// scripts/test starts (RENSHI_TEST_PGHOST, RENSHI_TEST_PGPORT, RENSHI_TEST_PGDATABASE),
+// and the fixture's SQL, written for the files, runs there: "rowid" is the hidden row
+// number, a new table gets it and the write-counting trigger, as server-init makes them.
+
+#include "Schema.h"
+#include "postgres/ServerSchema.h"
+#include "postgres/TableStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+namespace fixture {
+
+inline bool OnServer() {
+    return qEnvironmentVariable("RENSHI_TEST_STORE") == QLatin1String("server");
+}
+
+namespace server {
+
+// Tests of the server run only where scripts/test started a cluster; elsewhere the
+// test program ends as skipped (CTest's SKIP_RETURN_CODE).
+constexpr int kSkipped = 77;
+
+inline QString Host() {
+    return qEnvironmentVariable("RENSHI_TEST_PGHOST");
+}
+inline QString Port() {
+    return qEnvironmentVariable("RENSHI_TEST_PGPORT", QStringLiteral("5432"));
+}
+inline QString Database() {
+    return qEnvironmentVariable("RENSHI_TEST_PGDATABASE", QStringLiteral("renshi_test"));
+}
+
+inline PGconn *Connect() {
+    if (Host().isEmpty()) {
+        std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
+        std::exit(kSkipped);
+    }
+    const QByteArray host = Host().toUtf8(), port = Port().toUtf8(), db = Database().toUtf8();
+    const char *keys[] = {"host", "port", "dbname", "user", "client_encoding", nullptr};
+    const char *values[] = {host.constData(), port.constData(), db.constData(),
+                            "postgres",       "UTF8",           nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK)
+        qFatal("fixture cannot reach the test cluster: %s", PQerrorMessage(conn));
+    return conn;
+}
+
+inline void Run(PGconn *conn, const QByteArray &sql) {
+    PGresult *result = PQexec(conn, sql.constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        qFatal("fixture SQL failed: %s\n%s", PQresultErrorMessage(result), sql.constData());
+    PQclear(result);
+}
+
+// The data directory's schema; made, with its service file, on first use.
+inline QString SchemaOf(const QString &directory) {
+    static QHash<QString, QString> schemas;
+    static int made = 0;
+    const QString key = QDir(directory).absolutePath();
+    auto it = schemas.find(key);
+    if (it != schemas.end())
+        return *it;
+    const QString schema = QStringLiteral("t%1_%2").arg(getpid()).arg(++made);
+    PGconn *conn = Connect();
+    Run(conn, "CREATE SCHEMA " + PgIdentifier(schema));
+    for (const QByteArray &statement : postgres::WriteCounterStatements(schema))
+        Run(conn, statement);
+    PQfinish(conn);
+    QFile file(QDir(key).filePath(kServerFileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("fixture cannot write the service file");
+    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
+                              "options=-csearch_path=%4\n")
+                   .arg(Host(), Port(), Database(), schema)
+                   .toUtf8());
+    return *schemas.insert(key, schema);
+}
+
+// SQL written for the table files, as the server takes it (new tables get their row
+// number afterwards, in CountWrites).
+inline QByteArray ForServer(const QString &sql) {
+    QString s = sql;
+    static const QRegularExpression rowid(QStringLiteral("\\browid\\b"));
+    s.replace(rowid, QStringLiteral("\"行号\""));
+    static const QRegularExpression nocase(QStringLiteral("\\((\\S+) COLLATE NOCASE\\)"));
+    s.replace(nocase, QStringLiteral("(lower(\\1::text COLLATE \"C\"))"));
+    return s.toUtf8();
+}
+
+// Tables the fixture made get the row number and the counting trigger that server-init
+// gives its own.
+inline void CountWrites(PGconn *conn, const QString &schema) {
+    Run(conn, "DO $$ DECLARE t text; BEGIN FOR t IN SELECT c.relname FROM pg_class c JOIN "
+              "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+              "c.relkind = 'r' AND c.relname <> '" +
+                  postgres::kWriteCountTable.toUtf8() +
+                  "' AND NOT EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = c.oid) LOOP "
+                  "IF NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = "
+                  "quote_ident(t)::regclass AND "
+                  "a.attname = '行号') THEN EXECUTE format('ALTER TABLE %I ADD COLUMN \"行号\" "
+                  "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY', t); END IF; "
+                  "EXECUTE format('CREATE TRIGGER \"记下变更\" AFTER INSERT OR UPDATE OR DELETE "
+                  "OR TRUNCATE ON %I FOR EACH STATEMENT EXECUTE FUNCTION \"记下变更\"()', t); "
+                  "END LOOP; END $$");
+    Q_UNUSED(schema);
+}
+
+inline PGconn *ConnectTo(const QString &directory) {
+    const QString schema = SchemaOf(directory);
+    PGconn *conn = Connect();
+    Run(conn, "SET search_path TO " + PgIdentifier(schema));
+    return conn;
+}
+
+inline void Exec(const QString &path, const QString &sql) {
+    const QString directory = QFileInfo(path).absolutePath();
+    PGconn *conn = ConnectTo(directory);
+    Run(conn, ForServer(sql));
+    CountWrites(conn, SchemaOf(directory));
+    PQfinish(conn);
+}
+
+// As fixture::Column: flags read "1"/"0" as the files store them.
+inline QStringList Column(const QString &path, const QString &sql) {
+    PGconn *conn = ConnectTo(QFileInfo(path).absolutePath());
+    PGresult *result = PQexec(conn, ForServer(sql).constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        qFatal("fixture query failed: %s", PQresultErrorMessage(result));
+    const bool flag = PQftype(result, 0) == 16; // boolean
+    QStringList values;
+    for (int i = 0; i < PQntuples(result); ++i) {
+        const QString value = QString::fromUtf8(PQgetvalue(result, i, 0));
+        if (PQgetisnull(result, i, 0))
+            values << QStringLiteral("<null>");
+        else if (flag)
+            values << (value == QLatin1String("t") ? QStringLiteral("1") : QStringLiteral("0"));
+        else
+            values << value;
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return values;
+}
+
+inline void CreateTable(const QString &directory, const TableDef &def) {
+    PGconn *conn = ConnectTo(directory);
+    for (const QByteArray &statement : postgres::TableStatements(SchemaOf(directory), def))
+        Run(conn, statement);
+    PQfinish(conn);
+}
+
+} // namespace server
+} // namespace fixture

@@ -1,0 +1,300 @@
+// What only the server store has: the service file, the connection and its failures,
+// the rights of the role, and its answers beside the files' (lookups by index, widths).
+// Runs on the test cluster (RENSHI_TEST_STORE=server); skipped elsewhere.
+
+#include "Exceptions.h"
+#include "Schema.h"
+#include "Table.h"
+#include "TableFixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kJobNo = QStringLiteral("编号");
+
+QString ServiceText(const QString &extra = {}) {
+    return QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n")
+               .arg(fixture::server::Host(), fixture::server::Port(), fixture::server::Database()) +
+           extra;
+}
+
+bool RunShell(const QByteArray &variable) {
+    const QString command = qEnvironmentVariable(variable.constData());
+    return !command.isEmpty() &&
+           QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0;
+}
+} // namespace
+
+class ServerStore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+
+    QString ServiceFile() const { return dir_->filePath(kServerFileName); }
+    void WriteService(const QString &text,
+                      QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner) {
+        QFile file(ServiceFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(mode));
+    }
+    std::unique_ptr<TTable> OpenPeople(const QString &name = QStringLiteral("Table1")) {
+        auto t = std::make_unique<TTable>(name);
+        t->SetDatabaseName(dir_->path());
+        t->SetTableName(QStringLiteral("人员"));
+        t->Open();
+        return t;
+    }
+    QString OpenError() {
+        try {
+            OpenPeople();
+        } catch (const EDatabaseError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("<opened>");
+    }
+
+private slots:
+    void initTestCase() {
+        if (!fixture::OnServer())
+            QSKIP("runs on the test cluster only (RENSHI_TEST_STORE=server)");
+    }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        fixture::CreateTable(dir_->path(), PersonnelTable());
+        path_ = dir_->filePath(QStringLiteral("人员.db"));
+    }
+
+    // Service files that cannot serve: each refused with one message saying why.
+    void badServiceFiles_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("says");
+        const int privateMode = int(QFile::ReadOwner | QFile::WriteOwner);
+        const int readable = privateMode | int(QFile::ReadGroup | QFile::ReadOther);
+        QTest::newRow("empty") << QString() << privateMode << "中没有 [renshi] 一节";
+        QTest::newRow("another section") << "[other]\nhost=/nowhere\n"
+                                         << privateMode << "中没有 [renshi] 一节";
+        QTest::newRow("unknown host")
+            << "[renshi]\nhost=no-such-host.invalid\ndbname=x\n"
+            << privateMode
+            << "无法连接数据库服务器（主机 no-such-host.invalid，端口 5432，数据库 x）";
+        QTest::newRow("unknown database")
+            << ServiceText().replace("dbname=" + fixture::server::Database(), "dbname=nowhere")
+            << privateMode << "上没有这个数据库";
+        QTest::newRow("password readable by others")
+            << ServiceText(QStringLiteral("password=geheim\n")) << readable << "chmod 600";
+        QTest::newRow("unknown role")
+            << "[renshi]\nhost=" + fixture::server::Host() + "\nport=" + fixture::server::Port() +
+                   "\nuser=nobody_here\n"
+            << privateMode << "拒绝了用户 'nobody_here' 的登录";
+    }
+    void badServiceFiles() {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        QFETCH(QString, says);
+        WriteService(text, QFile::Permissions(mode));
+        const QString message = OpenError();
+        QVERIFY2(message.contains(says), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("geheim")));
+    }
+
+    // A readable service file without a password is fine: the password file holds it.
+    void aReadableServiceFileWithoutPasswordOpens() {
+        WriteService(ServiceText(QStringLiteral("options=-csearch_path=") +
+                                 fixture::server::SchemaOf(dir_->path()) + "\n"),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(OpenPeople()->Active());
+    }
+
+    void bothStoresAreRefusedNamingBoth() {
+        CreateTableFile(dir_->path(), IdentityTable());
+        const QString message = OpenError();
+        QVERIFY2(message.contains(kServerFileName) && message.contains(QStringLiteral("身份.db")),
+                 qPrintable(message));
+    }
+
+    void aMissingTableNamesTheServer() {
+        auto t = std::make_unique<TTable>(QStringLiteral("Table1"));
+        t->SetDatabaseName(dir_->path());
+        t->SetTableName(QStringLiteral("权限"));
+        try {
+            t->Open();
+            QFAIL("opened a table the server lacks");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("中没有数据表 '权限'")) &&
+                         e.Message().contains(fixture::server::Host()),
+                     qPrintable(e.Message()));
+        }
+    }
+
+    // Job numbers with quotes, wildcards and SQL match only themselves; ASCII letters
+    // fold, other letters do not, as on the files.
+    void lookupsMatchOnlyThemselves_data() {
+        QTest::addColumn<QString>("sought");
+        QTest::addColumn<QString>("found"); // empty: none
+        QTest::newRow("quote") << "o'k"
+                               << "o'k";
+        QTest::newRow("percent is no wildcard") << "%"
+                                                << "";
+        QTest::newRow("underscore is no wildcard") << "a_c"
+                                                   << "a_c";
+        QTest::newRow("underscore matches no other") << "abc"
+                                                     << "";
+        QTest::newRow("SQL text") << "x' OR '1'='1"
+                                  << "";
+        QTest::newRow("ASCII case folded") << "A_C"
+                                           << "a_c";
+        QTest::newRow("non-ASCII case kept") << "Ä1"
+                                             << "";
+        QTest::newRow("non-ASCII same case") << "ä1"
+                                             << "ä1";
+    }
+    void lookupsMatchOnlyThemselves() {
+        QFETCH(QString, sought);
+        QFETCH(QString, found);
+        fixture::AddPeople(path_, {{"o''k", "甲"}, {"a_c", "乙"}, {"ä1", "丙"}});
+        auto t = OpenPeople();
+        QCOMPARE(t->Locate(kJobNo, sought, loCaseInsensitive), !found.isEmpty());
+        if (!found.isEmpty())
+            QCOMPARE(t->FieldByName(kJobNo).AsString(), found);
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT count(*) FROM 人员")),
+                 QStringList{"3"});
+    }
+
+    // The case-insensitive lookup is the very expression of the index.
+    void theLookupUsesTheIndex() {
+        fixture::AddPeople(path_, {{"A1", "甲"}});
+        const QStringList plan = fixture::Column(
+            path_, QStringLiteral("SET enable_seqscan = off; EXPLAIN SELECT 1 FROM 人员 WHERE "
+                                  "lower(\"编号\"::text COLLATE \"C\") = 'a1'"));
+        QVERIFY2(plan.join(' ').contains(QStringLiteral("人员_编号")), qPrintable(plan.join('\n')));
+    }
+
+    // Another workstation's direct writes are seen at the next lookup, and a write of
+    // this object's own is not taken for someone else's.
+    void othersWritesAreNoticed() {
+        fixture::AddPeople(path_, {{"A1", "甲"}, {"A2", "乙"}});
+        auto t = OpenPeople();
+        QCOMPARE(t->RecordCount(), 2);
+        fixture::Exec(path_, QStringLiteral("INSERT INTO 人员 (编号) VALUES ('A3');"));
+        QVERIFY(t->Locate(kJobNo, QStringLiteral("a3"), loCaseInsensitive));
+        QCOMPARE(t->RecordCount(), 3);
+        t->Edit();
+        t->FieldByName(QStringLiteral("姓名")).SetAsString(QStringLiteral("丁"));
+        t->Post();
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 姓名 FROM 人员 WHERE 编号 = 'A3'")),
+                 QStringList{"丁"});
+    }
+
+    // The server checks the widths too, in GB18030 bytes, for any other program.
+    void theServerChecksWidthsInGb18030Bytes() {
+        PGconn *conn = fixture::server::ConnectTo(dir_->path());
+        PGresult *fits = PQexec(conn, "INSERT INTO 人员 (编号) VALUES ('中文中文中')");
+        QCOMPARE(PQresultStatus(fits), PGRES_COMMAND_OK);
+        PQclear(fits);
+        PGresult *over = PQexec(conn, "INSERT INTO 人员 (编号) VALUES ('中文中文中a')");
+        QCOMPARE(QByteArray(PQresultErrorField(over, PG_DIAG_SQLSTATE)), QByteArray("23514"));
+        PQclear(over);
+        PQfinish(conn);
+    }
+
+    // A role that may only read: the object is read-only, as on a read-only file.
+    void aRoleWithoutWriteRightsIsReadOnly() {
+        const QString schema = fixture::server::SchemaOf(dir_->path());
+        fixture::Exec(path_, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles "
+                                            "WHERE rolname = 'renshi_reader') THEN CREATE ROLE "
+                                            "renshi_reader LOGIN; END IF; END $$; "
+                                            "GRANT USAGE ON SCHEMA %1 TO renshi_reader; "
+                                            "GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO "
+                                            "renshi_reader;")
+                                 .arg(schema));
+        WriteService(
+            ServiceText(QStringLiteral("options=-csearch_path=%1\n").arg(schema))
+                .replace(QStringLiteral("user=postgres"), QStringLiteral("user=renshi_reader")));
+        fixture::AddPeople(path_, {{"A1", "甲"}});
+        auto t = OpenPeople();
+        QVERIFY(t->ReadOnly());
+        QVERIFY(t->Locate(kJobNo, QStringLiteral("a1"), loCaseInsensitive));
+        try {
+            t->Edit();
+            QFAIL("a reading role edited");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Table1: 无法修改只读的数据集"));
+        }
+    }
+
+    // A statement that waits past the service's statement_timeout fails with a message
+    // naming the server; the pending edit stays, and a later Post stores it.
+    void aTimedOutPostKeepsThePendingEdit() {
+        const QString schema = fixture::server::SchemaOf(dir_->path());
+        WriteService(ServiceText(
+            QStringLiteral("options=-csearch_path=%1 -cstatement_timeout=300\n").arg(schema)));
+        fixture::AddPeople(path_, {{"A1", "甲"}});
+        auto t = OpenPeople();
+        t->Edit();
+        t->FieldByName(QStringLiteral("姓名")).SetAsString(QStringLiteral("乙"));
+        PGconn *holder = fixture::server::ConnectTo(dir_->path());
+        fixture::server::Run(holder, "BEGIN; LOCK TABLE 人员 IN ACCESS EXCLUSIVE MODE");
+        try {
+            t->Post();
+            QFAIL("Post went through a locked table");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("超时")) &&
+                         e.Message().contains(fixture::server::Host()),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(t->State(), TDataSetState::dsEdit);
+        fixture::server::Run(holder, "ROLLBACK");
+        PQfinish(holder);
+        t->Post();
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 姓名 FROM 人员")),
+                 QStringList{"乙"});
+    }
+
+    // The server stops mid-session: one message naming it, the pending edit kept; once it
+    // is back, the next operation connects again and the edit is stored.
+    void theServerStopsAndComesBack() {
+        if (qEnvironmentVariableIsEmpty("RENSHI_TEST_PGSTOP"))
+            QSKIP("no command to stop the test cluster (RENSHI_TEST_PGSTOP)");
+        fixture::AddPeople(path_, {{"A1", "甲"}});
+        auto t = OpenPeople();
+        t->Edit();
+        t->FieldByName(QStringLiteral("姓名")).SetAsString(QStringLiteral("乙"));
+        QVERIFY(RunShell("RENSHI_TEST_PGSTOP"));
+        QString message;
+        try {
+            t->Post();
+        } catch (const EDatabaseError &e) {
+            message = e.Message();
+        }
+        const bool started = RunShell("RENSHI_TEST_PGSTART");
+        QVERIFY(started);
+        QVERIFY2(message.contains(QStringLiteral("连接")) &&
+                     message.contains(fixture::server::Host()),
+                 qPrintable(message));
+        QCOMPARE(t->State(), TDataSetState::dsEdit);
+        QCOMPARE(t->FieldByName(QStringLiteral("姓名")).AsString(), QStringLiteral("乙"));
+        t->Post();
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 姓名 FROM 人员")),
+                 QStringList{"乙"});
+        // A restart while nothing is being written goes unnoticed: the next lookup
+        // connects again by itself, and so does a closed object's kept connection.
+        auto other = OpenPeople(QStringLiteral("Table2"));
+        other->Close();
+        QVERIFY(RunShell("RENSHI_TEST_PGSTOP"));
+        QVERIFY(RunShell("RENSHI_TEST_PGSTART"));
+        QVERIFY(t->Locate(kJobNo, QStringLiteral("a1"), loCaseInsensitive));
+        other->Open();
+        QCOMPARE(other->FieldByName(QStringLiteral("姓名")).AsString(), QStringLiteral("乙"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerStore)
+#include "test_server_store.moc"

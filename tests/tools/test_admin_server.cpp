@@ -1,0 +1,120 @@
+// renshi-admin on a data directory that names the test cluster: server-init, then
+// migrate-to-server from table files, and every refusal leaving the server as it was.
+// Skipped without the cluster scripts/test starts.
+
+#include "../data/ServerFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int exitCode = -1;
+    QString out;
+};
+
+Run Admin(const QStringList &args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+} // namespace
+
+class AdminServer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString schema_;
+
+    QString Dir() const { return dir_->path() + QLatin1Char('/'); }
+    QString Count(const QString &table) {
+        PGconn *conn = fixture::server::Connect();
+        PGresult *result = PQexec(
+            conn, ("SELECT count(*) FROM " + PgIdentifier(schema_) + '.' + PgIdentifier(table))
+                      .constData());
+        const QString count = PQresultStatus(result) == PGRES_TUPLES_OK
+                                  ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                                  : QStringLiteral("<no table>");
+        PQclear(result);
+        PQfinish(conn);
+        return count;
+    }
+    void WriteService() {
+        QFile file(Dir() + kServerFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
+                                  "options=-csearch_path=%4\n")
+                       .arg(fixture::server::Host(), fixture::server::Port(),
+                            fixture::server::Database(), schema_)
+                       .toUtf8());
+    }
+
+private slots:
+    void initTestCase() {
+        if (fixture::server::Host().isEmpty())
+            QSKIP("runs on the test cluster only (RENSHI_TEST_PGHOST)");
+    }
+    void init() {
+        static int made = 0;
+        dir_ = std::make_unique<QTemporaryDir>();
+        schema_ = QStringLiteral("admin%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    }
+
+    void serverInitCreatesOnceAndPrintsTheGrants() {
+        WriteService();
+        const Run first = Admin({"server-init", "--dir", Dir(), "desk"});
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON")) &&
+                     first.out.contains(QStringLiteral("TO \"desk\"")),
+                 qPrintable(first.out));
+        QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("0"));
+        const Run second = Admin({"server-init", "--dir", Dir()});
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.out.contains(QStringLiteral("已有")), qPrintable(second.out));
+        // Every other command works there; list says which store it read.
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        const Run list = Admin({"list", "--dir", Dir()});
+        QVERIFY2(list.out.contains(QStringLiteral("存储：数据库服务器")) &&
+                     list.out.contains(QStringLiteral("编号=A1")),
+                 qPrintable(list.out));
+        QCOMPARE(Admin({"init", "--dir", Dir()}).exitCode, 1); // no files beside the server
+        QVERIFY(!QFile::exists(Dir() + QStringLiteral("人员.db")));
+    }
+
+    void migrateCopiesTheFilesAndPutsThemAside() {
+        QCOMPARE(Admin({"demo", Dir()}).exitCode, 0);
+        WriteService();
+        // Without the server's tables: refused, the files stay.
+        QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
+        QVERIFY(QFile::exists(Dir() + QStringLiteral("人员.db")));
+        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
+        QCOMPARE(migrate.exitCode, 0);
+        QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
+        QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("3"));
+        const QStringList aside =
+            QDir(Dir()).entryList({QStringLiteral("本地表-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QDir(Dir() + aside.first()).entryList({"*.db"}).size(), 3);
+        QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
+        // The directory now names the server alone; the operators sign in from there.
+        const Run list = Admin({"list", "--dir", Dir()});
+        QVERIFY2(list.out.contains(QStringLiteral("编号=admin")), qPrintable(list.out));
+        // Files again, and the server's tables hold rows: refused, nothing added.
+        for (const QString &file : QDir(Dir() + aside.first()).entryList({"*.db"}))
+            QVERIFY(QFile::copy(Dir() + aside.first() + '/' + file, Dir() + file));
+        QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
+        QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(AdminServer)
+#include "test_admin_server.moc"
