@@ -36,8 +36,8 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
 // Offsets whose values steer the reader: header sizes, counts, block numbers, field
 // list; and the block headers of the first few blocks.
 QVector<int> SteeringOffsets(const QByteArray &bytes) {
-    QVector<int> at{0x00, 0x02, 0x05, 0x06, 0x08, 0x0A, 0x0E, 0x10, 0x21, 0x25, 0x39,
-                    0x5C, 0x6A, 0x78, 0x79, 0x7A, 0x7B, 0x58, 0x59};
+    QVector<int> at{0x00, 0x02, 0x05, 0x06, 0x08, 0x0A, 0x0E, 0x10, 0x21, 0x25,
+                    0x39, 0x5C, 0x6A, 0x78, 0x79, 0x7A, 0x7B, 0x58, 0x59};
     const int header = bytes.size() > 4 ? (uchar(bytes[2]) | (uchar(bytes[3]) << 8)) : 0;
     const int block = bytes.size() > 6 ? uchar(bytes[5]) * 1024 : 0;
     for (int b = 0; b < 4 && block > 0; ++b) {
@@ -52,8 +52,8 @@ void Mutate(QByteArray &bytes, QRandomGenerator &random, bool steering) {
         return;
     const int kind = int(random.bounded(6));
     const auto anywhere = [&] { return int(random.bounded(quint32(bytes.size()))); };
-    static const quint16 interesting[] = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF,
-                                          0x8000, 0xFFFE, 0xFFFF};
+    static const quint16 interesting[] = {0,    1,     2,      3,      0x7F,   0x80,
+                                          0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
     switch (kind) {
     case 0: // flip a few bits
         for (int n = 1 + int(random.bounded(8)); n > 0; --n)
@@ -65,8 +65,8 @@ void Mutate(QByteArray &bytes, QRandomGenerator &random, bool steering) {
     case 2: { // an interesting 16-bit value where the reader is steered
         const QVector<int> offsets = SteeringOffsets(bytes);
         const int at = steering ? offsets[random.bounded(quint32(offsets.size()))] : anywhere();
-        const quint16 value = random.bounded(2) ? interesting[random.bounded(12)]
-                                                : quint16(random.bounded(64));
+        const quint16 value =
+            random.bounded(2) ? interesting[random.bounded(12)] : quint16(random.bounded(64));
         if (at + 1 < bytes.size()) {
             bytes[at] = char(value & 0xFF);
             bytes[at + 1] = char(value >> 8);

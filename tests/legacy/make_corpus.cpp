@@ -21,10 +21,10 @@ int main(int argc, char **argv) {
     QDir().mkpath(dir.path());
 
     PxTableSpec all;
-    all.columns = {{"A", pxfAlpha, 6},     {"S", pxfShort, 2},     {"I", pxfLong, 4},
-                   {"N", pxfNumber, 8},    {"C", pxfCurrency, 8},  {"L", pxfLogical, 1},
-                   {"D", pxfDate, 4},      {"T", pxfTime, 4},      {"TS", pxfTimestamp, 8},
-                   {"P", pxfAutoInc, 4},   {"B", pxfBCD, 2},       {"Y", pxfBytes, 3},
+    all.columns = {{"A", pxfAlpha, 6},     {"S", pxfShort, 2},    {"I", pxfLong, 4},
+                   {"N", pxfNumber, 8},    {"C", pxfCurrency, 8}, {"L", pxfLogical, 1},
+                   {"D", pxfDate, 4},      {"T", pxfTime, 4},     {"TS", pxfTimestamp, 8},
+                   {"P", pxfAutoInc, 4},   {"B", pxfBCD, 2},      {"Y", pxfBytes, 3},
                    {"M", pxfMemoBLOb, 12}, {"O", pxfBLOb, 10}};
     all.rows = {{PxRaw{Gbk(QStringLiteral("张三"))}, PxInt{-3}, PxInt{70000}, PxReal{-1.5},
                  PxReal{9.75}, PxLogical{true}, PxDate{1999, 12, 31}, PxTime{8, 30, 0},
@@ -42,8 +42,8 @@ int main(int argc, char **argv) {
                          {Gbk(QStringLiteral("口令")), pxfAlpha, 20},
                          {Gbk(QStringLiteral("姓名")), pxfAlpha, 20}};
     for (int i = 0; i < 60; ++i)
-        personnel.rows.append({PxRaw{"A" + QByteArray::number(i)}, PxRaw{"pw"},
-                               PxRaw{Gbk(QStringLiteral("李四"))}});
+        personnel.rows.append(
+            {PxRaw{"A" + QByteArray::number(i)}, PxRaw{"pw"}, PxRaw{Gbk(QStringLiteral("李四"))}});
     if (!WritePxTable(dir.filePath(QStringLiteral("personnel.db")), personnel))
         return 1;
 

@@ -75,59 +75,51 @@ void TestDamaged::damagedFiles_data() {
 
     QTest::newRow("intact") << Patch([](QByteArray &) {}) << QString();
     QTest::newRow("zero bytes") << Patch([](QByteArray &b) { b.clear(); }) << "太短";
-    QTest::newRow("cut in the header") << Patch([](QByteArray &b) { b.truncate(300); })
-                                       << "文件头长度 2048 与文件长度 300 不符";
+    QTest::newRow("cut in the header")
+        << Patch([](QByteArray &b) { b.truncate(300); }) << "文件头长度 2048 与文件长度 300 不符";
     QTest::newRow("cut in the second block")
         << Patch([](QByteArray &b) { b.truncate(BlockAt(2) + 100); }) << "文件外的第 2 块";
     QTest::newRow("garbage") << Patch([](QByteArray &b) { b.fill(char(0xAB)); })
                              << "不是可以读取的旧系统表文件";
     QTest::newRow("index file") << Patch([](QByteArray &b) { b[0x04] = 1; }) << "索引文件";
-    QTest::newRow("block size not a size") << Patch([](QByteArray &b) { b[0x05] = 5; })
-                                           << "块长度 5 KB";
-    QTest::newRow("record size lies") << Patch([](QByteArray &b) { PutU16(b, 0x00, 6); })
-                                      << "记录长度 6 与各字段长度之和 5 不符";
-    QTest::newRow("record size beyond the block")
-        << Patch([](QByteArray &b) {
-               b[0x78] = 0x01;
-               b[0x79] = char(0xFF); // alpha(255) + logical
-               PutU16(b, 0x00, 256);
-               b[0x05] = 0; // and a block of 0 KiB
-           })
-        << "块长度 0 KB";
+    QTest::newRow("block size not a size")
+        << Patch([](QByteArray &b) { b[0x05] = 5; }) << "块长度 5 KB";
+    QTest::newRow("record size lies")
+        << Patch([](QByteArray &b) { PutU16(b, 0x00, 6); }) << "记录长度 6 与各字段长度之和 5 不符";
+    QTest::newRow("record size beyond the block") << Patch([](QByteArray &b) {
+        b[0x78] = 0x01;
+        b[0x79] = char(0xFF); // alpha(255) + logical
+        PutU16(b, 0x00, 256);
+        b[0x05] = 0; // and a block of 0 KiB
+    }) << "块长度 0 KB";
     QTest::newRow("field count beyond the header")
         << Patch([](QByteArray &b) { PutU16(b, 0x21, 400); }) << "字段个数 400";
-    QTest::newRow("no field") << Patch([](QByteArray &b) { PutU16(b, 0x21, 0); })
-                              << "字段个数 0";
-    QTest::newRow("unknown field type") << Patch([](QByteArray &b) { b[0x7A] = 0x07; })
-                                        << "第 2 个字段是无法识别的类型 0x07";
-    QTest::newRow("field size wrong for its type")
-        << Patch([](QByteArray &b) {
-               b[0x7B] = 2;
-               PutU16(b, 0x00, 6);
-           })
-        << "第 2 个字段（逻辑型 (L)）的长度 2";
-    QTest::newRow("names without a terminator")
-        << Patch([](QByteArray &b) {
-               const int at = HandFieldNamesAt(Base());
-               b.replace(at, HandHeaderSize - at, QByteArray(HandHeaderSize - at, 'x'));
-           })
-        << "字段名区没有结束符";
-    QTest::newRow("encrypted 7.x") << Patch([](QByteArray &b) { PutU32(b, 0x5C, 0x12345678); })
-                                   << "设有密码";
+    QTest::newRow("no field") << Patch([](QByteArray &b) { PutU16(b, 0x21, 0); }) << "字段个数 0";
+    QTest::newRow("unknown field type")
+        << Patch([](QByteArray &b) { b[0x7A] = 0x07; }) << "第 2 个字段是无法识别的类型 0x07";
+    QTest::newRow("field size wrong for its type") << Patch([](QByteArray &b) {
+        b[0x7B] = 2;
+        PutU16(b, 0x00, 6);
+    }) << "第 2 个字段（逻辑型 (L)）的长度 2";
+    QTest::newRow("names without a terminator") << Patch([](QByteArray &b) {
+        const int at = HandFieldNamesAt(Base());
+        b.replace(at, HandHeaderSize - at, QByteArray(HandHeaderSize - at, 'x'));
+    }) << "字段名区没有结束符";
+    QTest::newRow("encrypted 7.x")
+        << Patch([](QByteArray &b) { PutU32(b, 0x5C, 0x12345678); }) << "设有密码";
     QTest::newRow("encrypted 3.0") << Patch([](QByteArray &b) {
         b[0x39] = 3; // the 3.0 header has no extension: the key is at 0x25
         PutU32(b, 0x25, 0x1234);
     }) << "设有密码";
     QTest::newRow("more records claimed than held")
-        << Patch([](QByteArray &b) { PutU32(b, 0x06, 5); }) << "文件头声明 5 条记录，数据块里有 3 条";
+        << Patch([](QByteArray &b) { PutU32(b, 0x06, 5); })
+        << "文件头声明 5 条记录，数据块里有 3 条";
     QTest::newRow("fewer records claimed than held")
         << Patch([](QByteArray &b) { PutU32(b, 0x06, 2); }) << "比文件头声明的 2 条多";
-    QTest::newRow("huge record count, no block")
-        << Patch([](QByteArray &b) {
-               PutU32(b, 0x06, 0xFFFFFFFF);
-               PutU16(b, 0x0E, 0);
-           })
-        << "没有数据块";
+    QTest::newRow("huge record count, no block") << Patch([](QByteArray &b) {
+        PutU32(b, 0x06, 0xFFFFFFFF);
+        PutU16(b, 0x0E, 0);
+    }) << "没有数据块";
     QTest::newRow("chain loops back")
         << Patch([](QByteArray &b) { PutU16(b, BlockAt(3), 1); }) << "在第 1 块处循环";
     QTest::newRow("chain loops on itself")
@@ -144,9 +136,8 @@ void TestDamaged::damagedFiles_data() {
     QTest::newRow("logical byte not a logical")
         << Patch([](QByteArray &b) { b[BlockAt(2) + 6 + 4] = 0x55; })
         << "第 2 行的 'L' 列：逻辑值 0x55";
-    QTest::newRow("text not GBK")
-        << Patch([](QByteArray &b) { b[BlockAt(3) + 6] = char(0xFF); })
-        << "第 3 行的 'A' 列：不是有效的 GBK 文字";
+    QTest::newRow("text not GBK") << Patch([](QByteArray &b) { b[BlockAt(3) + 6] = char(0xFF); })
+                                  << "第 3 行的 'A' 列：不是有效的 GBK 文字";
 }
 
 void TestDamaged::damagedFiles() {

@@ -67,8 +67,8 @@ void TestReader::fieldTypes_data() {
     const QByteArray tenDigits("0123456789");
     QTest::newRow("alpha") << pxfAlpha << 10 << PxCell(PxRaw{"abc"}) << "text:abc";
     QTest::newRow("alpha GBK") << pxfAlpha << 10 << PxCell(PxRaw{Gbk("张三丰")}) << "text:张三丰";
-    QTest::newRow("alpha full width") << pxfAlpha << 10 << PxCell(PxRaw{tenDigits})
-                                      << "text:0123456789";
+    QTest::newRow("alpha full width")
+        << pxfAlpha << 10 << PxCell(PxRaw{tenDigits}) << "text:0123456789";
     QTest::newRow("alpha no value") << pxfAlpha << 10 << PxCell(PxNull{}) << "null";
     QTest::newRow("short negative") << pxfShort << 2 << PxCell(PxInt{-2}) << "int:-2";
     QTest::newRow("short zero is a value") << pxfShort << 2 << PxCell(PxInt{0}) << "int:0";
@@ -89,38 +89,37 @@ void TestReader::fieldTypes_data() {
     QTest::newRow("logical false") << pxfLogical << 1 << PxCell(PxLogical{false}) << "bool:false";
     QTest::newRow("logical no value") << pxfLogical << 1 << PxCell(PxNull{}) << "null";
     QTest::newRow("date") << pxfDate << 4 << PxCell(PxDate{2000, 1, 1}) << "date:2000-01-01";
-    QTest::newRow("date leap day") << pxfDate << 4 << PxCell(PxDate{1996, 2, 29})
-                                   << "date:1996-02-29";
+    QTest::newRow("date leap day")
+        << pxfDate << 4 << PxCell(PxDate{1996, 2, 29}) << "date:1996-02-29";
     QTest::newRow("date day one") << pxfDate << 4 << PxCell(PxDate{1, 1, 1}) << "date:0001-01-01";
     QTest::newRow("date no value") << pxfDate << 4 << PxCell(PxNull{}) << "null";
     QTest::newRow("time") << pxfTime << 4 << PxCell(PxTime{12, 34, 56}) << "time:12:34:56.000";
-    QTest::newRow("time midnight is a value") << pxfTime << 4 << PxCell(PxTime{0, 0, 0})
-                                              << "time:00:00:00.000";
+    QTest::newRow("time midnight is a value")
+        << pxfTime << 4 << PxCell(PxTime{0, 0, 0}) << "time:00:00:00.000";
     QTest::newRow("time no value") << pxfTime << 4 << PxCell(PxNull{}) << "null";
     QTest::newRow("timestamp") << pxfTimestamp << 8 << PxCell(PxStamp{2000, 1, 1, 12, 0, 0})
                                << "stamp:2000-01-01T12:00:00.000";
-    QTest::newRow("timestamp late") << pxfTimestamp << 8
-                                    << PxCell(PxStamp{2024, 12, 31, 23, 59, 59})
-                                    << "stamp:2024-12-31T23:59:59.000";
+    QTest::newRow("timestamp late")
+        << pxfTimestamp << 8 << PxCell(PxStamp{2024, 12, 31, 23, 59, 59})
+        << "stamp:2024-12-31T23:59:59.000";
     QTest::newRow("timestamp no value") << pxfTimestamp << 8 << PxCell(PxNull{}) << "null";
     QTest::newRow("bcd negative") << pxfBCD << 2 << PxCell(PxBcd{"-12.34"}) << "bcd:-12.34";
     QTest::newRow("bcd pads decimals") << pxfBCD << 3 << PxCell(PxBcd{"12.5"}) << "bcd:12.500";
     QTest::newRow("bcd zero is a value") << pxfBCD << 2 << PxCell(PxBcd{"0"}) << "bcd:0.00";
-    QTest::newRow("bcd beyond a double") << pxfBCD << 2
-                                         << PxCell(PxBcd{"12345678901234567890.12"})
-                                         << "bcd:12345678901234567890.12";
+    QTest::newRow("bcd beyond a double")
+        << pxfBCD << 2 << PxCell(PxBcd{"12345678901234567890.12"}) << "bcd:12345678901234567890.12";
     QTest::newRow("bcd no value") << pxfBCD << 2 << PxCell(PxNull{}) << "null";
     QTest::newRow("bytes") << pxfBytes << 4 << PxCell(PxRaw{QByteArray("\x01\x00\xff", 3)})
                            << "bytes:0100ff00";
     QTest::newRow("bytes no value") << pxfBytes << 4 << PxCell(PxNull{}) << "null";
-    QTest::newRow("memo in the leader") << pxfMemoBLOb << 15 << PxCell(PxBlob{"short"})
-                                        << "text:short";
-    QTest::newRow("memo in a shared block") << pxfMemoBLOb << 15
-                                            << PxCell(PxBlob{Repeat('x', 299).toLatin1()})
-                                            << "text:" + Repeat('x', 299);
-    QTest::newRow("memo in a block of its own") << pxfMemoBLOb << 15
-                                                << PxCell(PxBlob{Repeat('y', 5000).toLatin1()})
-                                                << "text:" + Repeat('y', 5000);
+    QTest::newRow("memo in the leader")
+        << pxfMemoBLOb << 15 << PxCell(PxBlob{"short"}) << "text:short";
+    QTest::newRow("memo in a shared block")
+        << pxfMemoBLOb << 15 << PxCell(PxBlob{Repeat('x', 299).toLatin1()})
+        << "text:" + Repeat('x', 299);
+    QTest::newRow("memo in a block of its own")
+        << pxfMemoBLOb << 15 << PxCell(PxBlob{Repeat('y', 5000).toLatin1()})
+        << "text:" + Repeat('y', 5000);
     QTest::newRow("memo GBK") << pxfMemoBLOb << 11
                               << PxCell(PxBlob{Gbk(QStringLiteral("备注：调入人事科"))})
                               << QStringLiteral("text:备注：调入人事科");
@@ -219,7 +218,8 @@ void TestReader::handMadeVersionsAndBlocks() {
     table.records = {zhangsan + QByteArray(2, '\0') + "\x81" + "\x80\x01",
                      QByteArray("Li") + QByteArray(4, '\0') + "\x80" + "\x7F\xFF",
                      QByteArray(6, '\0') + QByteArray(1, '\0') + QByteArray(2, '\0')};
-    const QString path = dir_.filePath(QStringLiteral("hand-%1-%2.db").arg(versionId).arg(blockKiB));
+    const QString path =
+        dir_.filePath(QStringLiteral("hand-%1-%2.db").arg(versionId).arg(blockKiB));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(MakeHandTable(table));

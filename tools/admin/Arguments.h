@@ -11,6 +11,8 @@ enum Option : unsigned {
     OptDir = 0x1,           // --dir DIR, --dir=DIR
     OptPasswordStdin = 0x2, // --password-stdin
     OptNoPassword = 0x4,    // --no-password
+    OptForce = 0x8,         // --force
+    OptReplace = 0x10,      // --replace
 };
 
 struct Arguments {
@@ -18,6 +20,8 @@ struct Arguments {
     std::optional<QString> dir;
     bool passwordStdin = false;
     bool noPassword = false;
+    bool force = false;
+    bool replace = false;
     bool help = false;
 };
 

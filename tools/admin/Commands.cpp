@@ -34,6 +34,12 @@ const QVector<Command> &Commands() {
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),
          OptDir, 0, 1, RunDemo},
+        {QStringLiteral("import-legacy"),
+         QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),
+         QStringLiteral(
+             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存；"
+             "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录"),
+         OptDir | OptForce | OptReplace, 1, 1, RunImportLegacy},
     };
     return commands;
 }

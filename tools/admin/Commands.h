@@ -27,6 +27,7 @@ void RunAddIdentity(const Arguments &args);
 void RunSetPermissions(const Arguments &args);
 void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
+void RunImportLegacy(const Arguments &args);
 
 // The data directory the command works on: --dir, or the optional first positional
 // argument where the command takes one, else the tool's own directory, which is the

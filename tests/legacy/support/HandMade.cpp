@@ -30,8 +30,8 @@ int HandFieldNamesAt(const HandTable &table) {
 QByteArray MakeHandTable(const HandTable &table) {
     const int recordSize = RecordSize(table);
     const int blockSize = table.blockKiB * 1024;
-    const int perBlock = table.recordsPerBlock > 0 ? table.recordsPerBlock
-                                                   : (blockSize - 6) / recordSize;
+    const int perBlock =
+        table.recordsPerBlock > 0 ? table.recordsPerBlock : (blockSize - 6) / recordSize;
     const int records = int(table.records.size());
     const int blocks = records == 0 ? 0 : (records + perBlock - 1) / perBlock;
 

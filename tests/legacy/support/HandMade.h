@@ -15,9 +15,9 @@ struct HandField {
 };
 
 struct HandTable {
-    int versionId = 12;  // 3: 3.0 ... 12: 7.x
+    int versionId = 12; // 3: 3.0 ... 12: 7.x
     int blockKiB = 2;
-    int codePage = 936;  // written only from version id 5 (4.x) on
+    int codePage = 936; // written only from version id 5 (4.x) on
     QVector<HandField> fields;
     QVector<QByteArray> records; // each exactly the record size
     int recordsPerBlock = 0;     // 0: as many as fit

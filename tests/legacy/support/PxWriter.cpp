@@ -83,9 +83,9 @@ bool WritePxTable(const QString &path, const PxTableSpec &spec, QString *error) 
                 QByteArray text = bcd->text;
                 PX_put_data_bcd(doc, at, length, text.data());
             } else if (const auto *date = std::get_if<PxDate>(&cell)) {
-                PX_put_data_long(doc, at, 4,
-                                 int(PX_GregorianToSdn(date->year, date->month, date->day) -
-                                     1721425));
+                PX_put_data_long(
+                    doc, at, 4,
+                    int(PX_GregorianToSdn(date->year, date->month, date->day) - 1721425));
             } else if (const auto *time = std::get_if<PxTime>(&cell)) {
                 pxval_t *value = PX_make_time(doc, time->hour, time->minute, time->second);
                 PX_put_data_long(doc, at, 4, int(value->value.lval));

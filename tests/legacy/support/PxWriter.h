@@ -17,24 +17,42 @@ struct PxColumn {
 
 // What one cell gets. Null leaves the field's bytes zero (no value).
 struct PxNull {};
-struct PxRaw { QByteArray bytes; };        // alpha and bytes fields: copied as given
-struct PxInt { long value; };              // short, long, autoincrement
-struct PxReal { double value; };           // number, money
-struct PxLogical { bool value; };
-struct PxBcd { QByteArray text; };         // "-12.34"
-struct PxDate { int year, month, day; };
-struct PxTime { int hour, minute, second; };
-struct PxStamp { int year, month, day, hour, minute, second; };
-struct PxBlob { QByteArray bytes; };       // memo kin: written into the memo file
-using PxCell = std::variant<PxNull, PxRaw, PxInt, PxReal, PxLogical, PxBcd, PxDate, PxTime,
-                            PxStamp, PxBlob>;
+struct PxRaw {
+    QByteArray bytes;
+}; // alpha and bytes fields: copied as given
+struct PxInt {
+    long value;
+}; // short, long, autoincrement
+struct PxReal {
+    double value;
+}; // number, money
+struct PxLogical {
+    bool value;
+};
+struct PxBcd {
+    QByteArray text;
+}; // "-12.34"
+struct PxDate {
+    int year, month, day;
+};
+struct PxTime {
+    int hour, minute, second;
+};
+struct PxStamp {
+    int year, month, day, hour, minute, second;
+};
+struct PxBlob {
+    QByteArray bytes;
+}; // memo kin: written into the memo file
+using PxCell =
+    std::variant<PxNull, PxRaw, PxInt, PxReal, PxLogical, PxBcd, PxDate, PxTime, PxStamp, PxBlob>;
 
 struct PxTableSpec {
     QVector<PxColumn> columns;
     QVector<QVector<PxCell>> rows;
     int codePage = 936;
-    bool keyed = false;     // a keyed table: file type 0 and the first field as its key
-    QString memoPath;       // where the memo file goes, when a column needs one
+    bool keyed = false; // a keyed table: file type 0 and the first field as its key
+    QString memoPath;   // where the memo file goes, when a column needs one
 };
 
 // Writes `spec` to `path`; returns false (with a reason in `error`) when pxlib refuses.

@@ -12,7 +12,8 @@ QString Render(const QVariant &value, bool bcd) {
     case QMetaType::LongLong:
         return QStringLiteral("int:%1").arg(value.toLongLong());
     case QMetaType::Double:
-        return QStringLiteral("real:%1").arg(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return QStringLiteral("real:%1").arg(
+            QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("bool:true") : QStringLiteral("bool:false");
     case QMetaType::QDate:
