@@ -83,8 +83,9 @@ private slots:
         QCOMPARE(shell->boxes.Count(), 0);
         QVERIFY(Form2->isVisible());
         // 人事档案 True, 报表打印 False, 工资管理 none, 系统维护 False, 信息查询 True, 人员管理
-        // none
-        QCOMPARE(VisibleMenuTitles(), (QStringList{"人事档案登记", "信息查询", "帮助"}));
+        // none: only False hides a group.
+        QCOMPARE(VisibleMenuTitles(),
+                 (QStringList{"人事档案登记", "人员管理", "工资管理", "信息查询", "帮助"}));
     }
 };
 
