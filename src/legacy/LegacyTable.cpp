@@ -43,6 +43,12 @@ LegacyTable::LegacyTable(const QString &path)
     nextBlock_ = header_.firstBlock;
 }
 
+LegacyTable::~LegacyTable() {
+    volatile char *bytes = block_.data();
+    for (qsizetype i = 0; i < block_.size(); ++i)
+        bytes[i] = 0;
+}
+
 void LegacyTable::Damaged(const QString &why) const {
     throw LegacyError(QStringLiteral("旧系统的表文件 '%1' 已损坏：%2").arg(Shown(path_), why));
 }

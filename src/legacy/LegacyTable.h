@@ -22,6 +22,9 @@ namespace legacy {
 class LegacyTable {
 public:
     explicit LegacyTable(const QString &path);
+    ~LegacyTable(); // wipes the last block read: it may hold clear-text passwords
+    LegacyTable(const LegacyTable &) = delete;
+    LegacyTable &operator=(const LegacyTable &) = delete;
 
     const Header &TableHeader() const { return header_; }
     const QString &Path() const { return path_; }

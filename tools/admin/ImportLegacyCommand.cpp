@@ -18,7 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
@@ -112,7 +112,11 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
     const qsizetype batchPasswords = 64 * qsizetype(cores);
     QVector<QVector<QVariant>> batch;
     QVector<QString> passwords;
-    QHash<QString, qint64> firstJobNumber; // lower-case job number → first row
+    // However the import ends, no clear text is left behind in this batch.
+    const auto wipe = qScopeGuard([&] {
+        for (QString &text : passwords)
+            WipeString(text);
+    });
     std::atomic<qint64> hashed{0};
 
     auto flush = [&] {
@@ -150,20 +154,6 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
             row[plan.passwordColumn] = QVariant();
             nonEmpty += password.isEmpty() ? 0 : 1;
         }
-        if (plan.jobNumberColumn >= 0) {
-            const QString key = row[plan.jobNumberColumn].toString().toLower();
-            const qint64 rowNumber = old.RowsRead();
-            if (!key.isEmpty()) {
-                if (const auto it = firstJobNumber.constFind(key); it != firstJobNumber.cend())
-                    result.warnings << QStringLiteral("第 %1 行的编号“%2”与第 %3 行只差字母大小写；"
-                                                      "登录时找到的是第 %3 行")
-                                           .arg(rowNumber)
-                                           .arg(row[plan.jobNumberColumn].toString())
-                                           .arg(*it);
-                else
-                    firstJobNumber.insert(key, rowNumber);
-            }
-        }
         batch.append(std::move(row));
         passwords.append(std::move(password));
         ++result.rows;
@@ -176,6 +166,14 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
     flush();
     Step(QStringLiteral("存 ") + layout.stem);
     writer.Commit();
+    if (plan.jobNumberColumn >= 0) {
+        for (const CaseTwin &twin : writer.CaseTwins(plan.columns[plan.jobNumberColumn].name))
+            result.warnings << QStringLiteral("第 %1 行的编号“%2”与第 %3 行只差字母大小写；"
+                                              "登录时找到的是第 %3 行")
+                                   .arg(twin.row)
+                                   .arg(twin.text)
+                                   .arg(twin.firstRow);
+    }
     return result;
 }
 

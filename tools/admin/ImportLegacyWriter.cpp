@@ -122,8 +122,29 @@ void ImportWriter::Commit() {
     Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    Check(sqlite3_close(db_));
-    db_ = nullptr;
+}
+
+QVector<CaseTwin> ImportWriter::CaseTwins(const QString &column) {
+    // Served by the column's NOCASE index: one pass in index order, whatever the size.
+    const QByteArray name = Quoted(column), table = Quoted(plan_.def.stem);
+    const QByteArray sql = "SELECT b.rowid, b." + name + ", d.first FROM (SELECT " + name +
+                           " COLLATE NOCASE AS k, min(rowid) AS first FROM " + table + " WHERE " +
+                           name + " <> '' GROUP BY k HAVING count(*) > 1) d JOIN " + table +
+                           " b ON b." + name + " = d.k COLLATE NOCASE AND b.rowid > d.first" +
+                           " ORDER BY b.rowid";
+    sqlite3_stmt *query = nullptr;
+    Check(sqlite3_prepare_v2(db_, sql.constData(), -1, &query, nullptr));
+    QVector<CaseTwin> twins;
+    int rc;
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+        twins.append(
+            {sqlite3_column_int64(query, 0),
+             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 1))),
+             sqlite3_column_int64(query, 2)});
+    }
+    sqlite3_finalize(query);
+    Check(rc);
+    return twins;
 }
 
 } // namespace admin

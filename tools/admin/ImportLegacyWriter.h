@@ -14,6 +14,13 @@ namespace admin {
 // Writes the rows of one imported table into its new SQLite file (made by the table
 // layer's own CreateTableFile), all in one transaction. Failures, a full disk among them,
 // are a ToolError with the engine's message naming the file.
+// A row whose text in a column equals an earlier row's but for letter case.
+struct CaseTwin {
+    qint64 row; // counted from 1, in the table's order
+    QString text;
+    qint64 firstRow; // the earlier row that a case-blind lookup finds
+};
+
 class ImportWriter {
 public:
     ImportWriter(const QString &path, const ImportPlan &plan);
@@ -25,6 +32,8 @@ public:
     // place of the password).
     void Insert(const QVector<QVariant> &values);
     void Commit();
+    // After Commit: the rows of `column` equal to an earlier one but for letter case.
+    QVector<CaseTwin> CaseTwins(const QString &column);
 
 private:
     void Check(int rc);
