@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 extern "C" {
 #include <paradox.h>
 }
@@ -92,6 +93,8 @@ private slots:
     void failureAtAnyStepLeavesTheDirectory();
     void refusals_data();
     void refusals();
+    void replaceMovesRenshisOwnTablesAside();
+    void interruptLeavesTheDirectory();
 };
 
 void TestImport::importsAllThreeTables() {
@@ -239,6 +242,41 @@ void TestImport::refusals() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(Snapshot(old.path()), oldBefore);
     QCOMPARE(Snapshot(data.path()), dataBefore);
+}
+
+void TestImport::replaceMovesRenshisOwnTablesAside() {
+    QTemporaryDir old, data;
+    QVERIFY(WriteOldTables(old.path(), Operators()));
+    QCOMPARE(Admin({"init", data.path()}).exitCode, 0);
+    const QMap<QString, QByteArray> own = Snapshot(data.path());
+    const Run run = Admin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList folders = QDir(data.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(Snapshot(data.filePath(folders.first())), own);
+    QCOMPARE(Opened(data.path(), PersonnelTable())->RecordCount(), 3);
+}
+
+// Ctrl+C while the passwords are being hashed: the tool ends with an error and the
+// directory is as it was.
+void TestImport::interruptLeavesTheDirectory() {
+    QTemporaryDir site;
+    QVector<OldOperator> many;
+    for (int i = 0; i < 60; ++i)
+        many.append({QStringLiteral("P%1").arg(i), QStringLiteral("pw%1").arg(i), "n", "A1", "x"});
+    QVERIFY(WriteOldTables(site.path(), many));
+    const QMap<QString, QByteArray> before = Snapshot(site.path());
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin",
+                  {"import-legacy", site.path(), "--dir", site.path()});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(1000);
+    QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("已中断")));
+    QCOMPARE(Snapshot(site.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

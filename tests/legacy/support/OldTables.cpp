@@ -26,10 +26,10 @@ bool WriteOldPersonnel(const QString &directory, const QVector<PxColumn> &column
 bool WriteOldTables(const QString &directory, const QVector<OldOperator> &operators) {
     const QDir dir(directory);
     QVector<QVector<PxCell>> people;
-    int day = 1;
+    int day = 0;
     for (const OldOperator &op : operators)
         people.append({Text(op.jobNo), Text(op.password), Text(op.name), Text(op.levelNo),
-                       Text(op.levelName), PxDate{2001, 9, day++}});
+                       Text(op.levelName), PxDate{2001, 9, 1 + day++ % 28}});
     if (!WriteOldPersonnel(directory,
                            {Alpha(QStringLiteral("编号"), 10),
                             Alpha(QStringLiteral("口令"), 20),
