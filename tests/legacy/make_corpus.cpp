@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(dir.path());
 
-    PxTableSpec all;
+    PxTableContent all;
     all.columns = {{"A", pxfAlpha, 6},     {"S", pxfShort, 2},    {"I", pxfLong, 4},
                    {"N", pxfNumber, 8},    {"C", pxfCurrency, 8}, {"L", pxfLogical, 1},
                    {"D", pxfDate, 4},      {"T", pxfTime, 4},     {"TS", pxfTimestamp, 8},
@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
     if (!WritePxTable(dir.filePath(QStringLiteral("all-types.db")), all))
         return 1;
 
-    PxTableSpec personnel;
+    PxTableContent personnel;
     personnel.columns = {{Gbk(QStringLiteral("编号")), pxfAlpha, 10},
                          {Gbk(QStringLiteral("口令")), pxfAlpha, 20},
                          {Gbk(QStringLiteral("姓名")), pxfAlpha, 20}};

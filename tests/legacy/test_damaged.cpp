@@ -170,11 +170,11 @@ void TestDamaged::notAFile() {
 void TestDamaged::memoFileMissingOrDamaged() {
     const QString path = dir_.filePath(QStringLiteral("备注.db"));
     const QString memo = dir_.filePath(QStringLiteral("备注.MB"));
-    PxTableSpec spec;
-    spec.columns = {{"M", pxfMemoBLOb, 11}};
-    spec.rows = {{PxBlob{QByteArray(300, 'm')}}, {PxBlob{QByteArray(5000, 'n')}}};
-    spec.memoPath = memo;
-    QVERIFY(WritePxTable(path, spec));
+    PxTableContent content;
+    content.columns = {{"M", pxfMemoBLOb, 11}};
+    content.rows = {{PxBlob{QByteArray(300, 'm')}}, {PxBlob{QByteArray(5000, 'n')}}};
+    content.memoPath = memo;
+    QVERIFY(WritePxTable(path, content));
     QCOMPARE(ReadError(path), QString());
     QFile file(memo);
     QVERIFY(file.open(QIODevice::ReadOnly));

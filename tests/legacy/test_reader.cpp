@@ -134,13 +134,13 @@ void TestReader::fieldTypes() {
     QFETCH(PxCell, cell);
     QFETCH(QString, expected);
     const QString path = dir_.filePath(QStringLiteral("%1.db").arg(QTest::currentDataTag()));
-    PxTableSpec spec;
+    PxTableContent content;
     // A second column after the tested one shows that its width was counted right.
-    spec.columns = {{"V", type, length}, {"After", pxfShort, 2}};
-    spec.rows = {{cell, PxInt{42}}};
-    spec.memoPath = dir_.filePath(QStringLiteral("%1.MB").arg(QTest::currentDataTag()));
+    content.columns = {{"V", type, length}, {"After", pxfShort, 2}};
+    content.rows = {{cell, PxInt{42}}};
+    content.memoPath = dir_.filePath(QStringLiteral("%1.MB").arg(QTest::currentDataTag()));
     QString error;
-    QVERIFY2(WritePxTable(path, spec, &error), qPrintable(error));
+    QVERIFY2(WritePxTable(path, content, &error), qPrintable(error));
     const QStringList cells = ReadAll(path, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(cells, (QStringList{expected, QStringLiteral("int:42")}));
@@ -148,13 +148,13 @@ void TestReader::fieldTypes() {
 
 void TestReader::headerFacts() {
     const QString path = dir_.filePath(QStringLiteral("人员.db"));
-    PxTableSpec spec;
-    spec.columns = {{Gbk(QStringLiteral("编号")), pxfAlpha, 10},
-                    {Gbk(QStringLiteral("口令")), pxfAlpha, 20},
-                    {Gbk(QStringLiteral("入职")), pxfDate, 4}};
-    spec.rows = {{PxRaw{"A01"}, PxRaw{"pw"}, PxDate{2001, 9, 1}}};
-    spec.keyed = true;
-    QVERIFY(WritePxTable(path, spec));
+    PxTableContent content;
+    content.columns = {{Gbk(QStringLiteral("编号")), pxfAlpha, 10},
+                       {Gbk(QStringLiteral("口令")), pxfAlpha, 20},
+                       {Gbk(QStringLiteral("入职")), pxfDate, 4}};
+    content.rows = {{PxRaw{"A01"}, PxRaw{"pw"}, PxDate{2001, 9, 1}}};
+    content.keyed = true;
+    QVERIFY(WritePxTable(path, content));
     LegacyTable table(path);
     const legacy::Header &header = table.TableHeader();
     QCOMPARE(header.codePage, 936);
@@ -170,11 +170,11 @@ void TestReader::headerFacts() {
 
 void TestReader::manyBlocksKeepRowOrder() {
     const QString path = dir_.filePath(QStringLiteral("many.db"));
-    PxTableSpec spec;
-    spec.columns = {{"N", pxfLong, 4}, {"Name", pxfAlpha, 60}};
+    PxTableContent content;
+    content.columns = {{"N", pxfLong, 4}, {"Name", pxfAlpha, 60}};
     for (int i = 1; i <= 700; ++i)
-        spec.rows.append({PxInt{i}, PxRaw{QByteArray::number(i * 7)}});
-    QVERIFY(WritePxTable(path, spec));
+        content.rows.append({PxInt{i}, PxRaw{QByteArray::number(i * 7)}});
+    QVERIFY(WritePxTable(path, content));
     QString error;
     const QStringList cells = ReadAll(path, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -17,10 +17,10 @@ PxColumn Alpha(const QString &name, int width) {
 
 bool WriteOldPersonnel(const QString &directory, const QVector<PxColumn> &columns,
                        const QVector<QVector<PxCell>> &rows) {
-    PxTableSpec spec;
-    spec.columns = columns;
-    spec.rows = rows;
-    return WritePxTable(QDir(directory).filePath(QStringLiteral("人员.db")), spec);
+    PxTableContent content;
+    content.columns = columns;
+    content.rows = rows;
+    return WritePxTable(QDir(directory).filePath(QStringLiteral("人员.db")), content);
 }
 
 bool WriteOldTables(const QString &directory, const QVector<OldOperator> &operators) {
@@ -40,14 +40,14 @@ bool WriteOldTables(const QString &directory, const QVector<OldOperator> &operat
                            people))
         return false;
 
-    PxTableSpec identities;
+    PxTableContent identities;
     identities.columns = {Alpha(QStringLiteral("编号"), 10), Alpha(QStringLiteral("名称"), 20)};
     identities.rows = {{Text("A1"), Text(QStringLiteral("系统管理员"))},
                        {Text("B2"), Text(QStringLiteral("人事专员"))}};
     if (!WritePxTable(dir.filePath(QStringLiteral("身份.db")), identities))
         return false;
 
-    PxTableSpec permissions;
+    PxTableContent permissions;
     permissions.columns = {Alpha(QStringLiteral("权限编号"), 10)};
     for (const char *flag :
          {"人事档案", "报表打印", "工资管理", "系统维护", "信息查询", "人员管理"})

@@ -23,7 +23,7 @@ QByteArray Gbk(const QString &text) {
     return encoder.encode(text);
 }
 
-bool WritePxTable(const QString &path, const PxTableSpec &spec, QString *error) {
+bool WritePxTable(const QString &path, const PxTableContent &content, QString *error) {
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
@@ -31,12 +31,12 @@ bool WritePxTable(const QString &path, const PxTableSpec &spec, QString *error) 
     };
     PX_boot();
     pxdoc_t *doc = PX_new2(Quiet, nullptr, nullptr, nullptr);
-    const int count = int(spec.columns.size());
+    const int count = int(content.columns.size());
     // pxlib takes ownership of the array and the names: hand it malloc'd copies.
     auto *fields = static_cast<pxfield_t *>(std::calloc(size_t(count), sizeof(pxfield_t)));
     int recordSize = 0;
     for (int i = 0; i < count; ++i) {
-        const PxColumn &column = spec.columns[i];
+        const PxColumn &column = content.columns[i];
         fields[i].px_fname = strdup(column.name.constData());
         fields[i].px_ftype = char(column.type);
         fields[i].px_flen = StoredWidth(column);
@@ -45,25 +45,25 @@ bool WritePxTable(const QString &path, const PxTableSpec &spec, QString *error) 
     }
     const QByteArray file = QFile::encodeName(path);
     if (PX_create_file(doc, fields, count, file.constData(),
-                       spec.keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0) {
+                       content.keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0) {
         PX_delete(doc);
         return fail(QStringLiteral("pxlib could not create %1").arg(path));
     }
-    PX_set_value(doc, "codepage", float(spec.codePage));
-    if (spec.keyed)
+    PX_set_value(doc, "codepage", float(content.codePage));
+    if (content.keyed)
         PX_set_value(doc, "numprimkeys", 1);
-    if (!spec.memoPath.isEmpty() &&
-        PX_set_blob_file(doc, QFile::encodeName(spec.memoPath).constData()) < 0) {
+    if (!content.memoPath.isEmpty() &&
+        PX_set_blob_file(doc, QFile::encodeName(content.memoPath).constData()) < 0) {
         PX_close(doc);
         PX_delete(doc);
         return fail(QStringLiteral("pxlib could not create the memo file"));
     }
     QByteArray record(recordSize, '\0');
-    for (const QVector<PxCell> &row : spec.rows) {
+    for (const QVector<PxCell> &row : content.rows) {
         record.fill('\0');
         int offset = 0;
         for (int i = 0; i < count; ++i) {
-            const PxColumn &column = spec.columns[i];
+            const PxColumn &column = content.columns[i];
             char *at = record.data() + offset;
             const int length = column.length;
             const PxCell &cell = row.value(i);

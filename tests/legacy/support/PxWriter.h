@@ -47,7 +47,7 @@ struct PxBlob {
 using PxCell =
     std::variant<PxNull, PxRaw, PxInt, PxReal, PxLogical, PxBcd, PxDate, PxTime, PxStamp, PxBlob>;
 
-struct PxTableSpec {
+struct PxTableContent {
     QVector<PxColumn> columns;
     QVector<QVector<PxCell>> rows;
     int codePage = 936;
@@ -55,8 +55,8 @@ struct PxTableSpec {
     QString memoPath;   // where the memo file goes, when a column needs one
 };
 
-// Writes `spec` to `path`; returns false (with a reason in `error`) when pxlib refuses.
-bool WritePxTable(const QString &path, const PxTableSpec &spec, QString *error = nullptr);
+// Writes `content` to `path`; returns false (with a reason in `error`) when pxlib refuses.
+bool WritePxTable(const QString &path, const PxTableContent &content, QString *error = nullptr);
 
 // The GBK bytes of a text, as the earlier system kept it.
 QByteArray Gbk(const QString &text);
