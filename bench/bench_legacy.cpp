@@ -3,7 +3,8 @@
 // and the import's hashing against one hash × N ÷ cores. Prints a section of
 // docs/benchmarks.md.
 //   bench_legacy CACHE_DIR RENSHI_ADMIN
-// The 1,000,000-row table is written once with pxlib (minutes) and kept in CACHE_DIR.
+// The 1,000,000-row table is written once and kept in CACHE_DIR; the small tables are
+// written with pxlib.
 
 #include "LegacyTable.h"
 #include "Password.h"
@@ -42,9 +43,10 @@ bool WriteAlphaTable(const QString &path, const QVector<QPair<QString, int>> &co
     int size = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         fields[i].px_fname = strdup(Gbk(columns[i].first).constData());
-        fields[i].px_ftype = pxfAlpha;
-        fields[i].px_flen = columns[i].second;
-        size += columns[i].second;
+        // Width 0: a logical field (one byte, given raw by `cell`).
+        fields[i].px_ftype = columns[i].second ? pxfAlpha : pxfLogical;
+        fields[i].px_flen = qMax(1, columns[i].second);
+        size += qMax(1, columns[i].second);
     }
     if (PX_create_file(doc, fields, int(columns.size()), QFile::encodeName(path).constData(),
                        pxfFileTypNonIndexDB) < 0)
@@ -56,9 +58,10 @@ bool WriteAlphaTable(const QString &path, const QVector<QPair<QString, int>> &co
         int at = 0;
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const QByteArray bytes = cell(r, int(c));
+            const int width = qMax(1, columns[c].second);
             memcpy(record.data() + at, bytes.constData(),
-                   size_t(qMin<qsizetype>(bytes.size(), columns[c].second)));
-            at += columns[c].second;
+                   size_t(qMin<qsizetype>(bytes.size(), width)));
+            at += width;
         }
         PX_put_record(doc, record.data());
     }
@@ -67,11 +70,79 @@ bool WriteAlphaTable(const QString &path, const QVector<QPair<QString, int>> &co
     return true;
 }
 
+void Put16(QByteArray &bytes, int at, unsigned value) {
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+// The same kind of table written block by block with the layout the tests document
+// (tests/legacy/support/HandMade.h): pxlib needs minutes for a million rows, this
+// seconds. Both readers then read this one file.
+bool WriteAlphaTableFast(const QString &path, const QVector<QPair<QString, int>> &columns, int rows,
+                         const std::function<QByteArray(int, int)> &cell) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    int size = 0;
+    for (const auto &column : columns)
+        size += column.second;
+    const int blockSize = 2048, perBlock = (blockSize - 6) / size;
+    const int blocks = (rows + perBlock - 1) / perBlock;
+    QByteArray header(2048, '\0');
+    Put16(header, 0x00, unsigned(size));
+    Put16(header, 0x02, 2048);
+    header[0x04] = 2;
+    header[0x05] = 2;
+    Put16(header, 0x06, unsigned(rows) & 0xFFFF);
+    Put16(header, 0x08, unsigned(rows) >> 16);
+    Put16(header, 0x0A, unsigned(blocks));
+    Put16(header, 0x0C, unsigned(blocks));
+    Put16(header, 0x0E, blocks ? 1 : 0);
+    Put16(header, 0x10, unsigned(blocks));
+    Put16(header, 0x21, unsigned(columns.size()));
+    Put16(header, 0x25, 0xFF00);
+    Put16(header, 0x27, 0xFF00);
+    header[0x39] = 12;
+    Put16(header, 0x6A, 936);
+    int at = 0x78;
+    for (const auto &column : columns) {
+        header[at++] = 0x01;
+        header[at++] = char(column.second);
+    }
+    at += 4 + 4 * int(columns.size()) + 261;
+    for (const auto &column : columns) {
+        const QByteArray name = Gbk(column.first);
+        header.replace(at, name.size(), name);
+        at += int(name.size()) + 1;
+    }
+    file.write(header);
+    QByteArray block(blockSize, '\0');
+    for (int b = 0; b < blocks; ++b) {
+        block.fill('\0');
+        const int first = b * perBlock, count = qMin(perBlock, rows - first);
+        Put16(block, 0, b + 1 < blocks ? unsigned(b + 2) : 0);
+        Put16(block, 2, unsigned(b));
+        Put16(block, 4, unsigned((count - 1) * size));
+        for (int r = 0; r < count; ++r) {
+            int offset = 6 + r * size;
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const QByteArray bytes = cell(first + r, int(c));
+                memcpy(block.data() + offset, bytes.constData(),
+                       size_t(qMin<qsizetype>(bytes.size(), columns[c].second)));
+                offset += columns[c].second;
+            }
+        }
+        file.write(block);
+    }
+    return file.error() == QFile::NoError;
+}
+
 bool WriteSite(const QString &dir, int people, int withPassword) {
     QDir().mkpath(dir);
     const QString names[] = {QStringLiteral("张三"), QStringLiteral("李四"),
                              QStringLiteral("王五")};
-    return WriteAlphaTable(
+    const auto writePeople = people > 1000 ? WriteAlphaTableFast : WriteAlphaTable;
+    return writePeople(
                QDir(dir).filePath("人员.db"),
                {{"编号", 10}, {"口令", 20}, {"姓名", 20}, {"密级编号", 10}, {"密级名称", 20}},
                people,
@@ -94,8 +165,17 @@ bool WriteSite(const QString &dir, int people, int withPassword) {
                                return c == 0 ? "L" + QByteArray::number(r)
                                              : Gbk(QStringLiteral("职员"));
                            }) &&
-           WriteAlphaTable(QDir(dir).filePath("权限.db"), {{"权限编号", 10}}, 10,
-                           [](int r, int) { return "L" + QByteArray::number(r); });
+           WriteAlphaTable(QDir(dir).filePath("权限.db"),
+                           {{"权限编号", 10},
+                            {"人事档案", 0},
+                            {"报表打印", 0},
+                            {"工资管理", 0},
+                            {"系统维护", 0},
+                            {"信息查询", 0},
+                            {"人员管理", 0}},
+                           10, [](int r, int c) {
+                               return c == 0 ? "L" + QByteArray::number(r) : QByteArray("\x81");
+                           });
 }
 
 double Seconds(const QElapsedTimer &timer) {
@@ -162,7 +242,7 @@ int main(int argc, char **argv) {
     const QString admin = QString::fromLocal8Bit(argv[2]);
     const QString big = cache.filePath("legacy-1m");
     if (!QFileInfo::exists(QDir(big).filePath("权限.db"))) {
-        std::fprintf(stderr, "bench_legacy: writing the 1,000,000-row table with pxlib (once)\n");
+        std::fprintf(stderr, "bench_legacy: writing the 1,000,000-row table (once)\n");
         QDir(big).removeRecursively();
         if (!WriteSite(big, 1000000, 0))
             return 1;
@@ -190,8 +270,8 @@ int main(int argc, char **argv) {
 
     std::printf("\n## Reading the earlier system's tables\n\n");
     std::printf("Written by `bench/bench_legacy` (run by `scripts/bench`); %u cores. The "
-                "1,000,000-row personnel table (five alpha fields, GBK text) is written once "
-                "with Debian's pxlib and kept in `bench/results/`.\n\n",
+                "1,000,000-row personnel table (five alpha fields, GBK text) is written once, "
+                "block by block, and kept in `bench/results/`; both readers read that file.\n\n",
                 cores);
     std::printf("| what | measured | target | |\n|---|---|---|---|\n");
     std::printf(

@@ -39,7 +39,25 @@ bool BcdFitsReal(const QString &text, double &value) {
 ImportWriter::ImportWriter(const QString &path, const ImportPlan &plan) : path_(path), plan_(plan) {
     Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr));
-    Check(sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; BEGIN", nullptr, nullptr, nullptr));
+    // A bigger page cache for the bulk insert (the tool's memory stays well under 100 MB).
+    Check(sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=-32768; BEGIN", nullptr,
+                       nullptr, nullptr));
+    // The indexes the table layer made are dropped for the insert and made again, from
+    // their own statements, at the commit: one sort instead of a million index updates.
+    sqlite3_stmt *indexes = nullptr;
+    Check(sqlite3_prepare_v2(db_,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                             "sql IS NOT NULL",
+                             -1, &indexes, nullptr));
+    QByteArrayList dropped;
+    while (sqlite3_step(indexes) == SQLITE_ROW) {
+        dropped << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
+        indexSql_ << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 1)));
+    }
+    sqlite3_finalize(indexes);
+    for (const QByteArray &name : dropped)
+        Check(sqlite3_exec(db_, ("DROP INDEX " + Quoted(QString::fromUtf8(name))).constData(),
+                           nullptr, nullptr, nullptr));
     QByteArrayList names, marks;
     for (const ImportColumn &column : plan.columns) {
         names << Quoted(column.name);
@@ -119,6 +137,8 @@ void ImportWriter::Insert(const QVector<QVariant> &values) {
 }
 
 void ImportWriter::Commit() {
+    for (const QByteArray &sql : indexSql_)
+        Check(sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr));
     Check(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr));
     sqlite3_finalize(insert_);
     insert_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ImportLegacyPlan.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -42,6 +43,7 @@ private:
     const ImportPlan &plan_;
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *insert_ = nullptr;
+    QByteArrayList indexSql_; // made again at the commit
 };
 
 } // namespace admin
