@@ -1,5 +1,7 @@
 #include "EngineMessages.h"
 
+#include "EarlierSystemTable.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -76,6 +78,8 @@ QString ForResult(int resultCode, const QString &path) {
     }
     switch (resultCode & 0xff) {
     case SQLITE_NOTADB:
+        if (IsEarlierSystemTable(path))
+            return EarlierSystemTableMessage(path);
         return QStringLiteral("文件 '%1' 不是数据表文件").arg(file);
     case SQLITE_CORRUPT:
         return QStringLiteral("表文件 '%1' 已损坏").arg(file);

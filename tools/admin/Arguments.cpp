@@ -45,6 +45,8 @@ Arguments ParseArguments(const QStringList &args, unsigned allowed) {
             result.noPassword = true;
         } else if ((allowed & OptForce) && arg == QLatin1String("--force")) {
             result.force = true;
+        } else if ((allowed & OptReplace) && arg == QLatin1String("--replace")) {
+            result.replace = true;
         } else if (IsPasswordOption(arg)) {
             // A password in argv is visible to every user of the machine (ps, /proc).
             throw UsageError(QStringLiteral("口令不能写在命令行上；请在终端输入，"

@@ -12,6 +12,7 @@ enum Option : unsigned {
     OptPasswordStdin = 0x2, // --password-stdin
     OptNoPassword = 0x4,    // --no-password
     OptForce = 0x8,         // --force
+    OptReplace = 0x10,      // --replace
 };
 
 struct Arguments {
@@ -20,6 +21,7 @@ struct Arguments {
     bool passwordStdin = false;
     bool noPassword = false;
     bool force = false;
+    bool replace = false;
     bool help = false;
 };
 

@@ -48,6 +48,12 @@ const QVector<Command> &Commands() {
          QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
                         "然后把表文件移到 本地表-<日期时间>/"),
          OptDir, 0, 0, RunMigrateToServer},
+        {QStringLiteral("import-legacy"),
+         QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),
+         QStringLiteral(
+             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存；"
+             "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录"),
+         OptDir | OptForce | OptReplace, 1, 1, RunImportLegacy},
     };
     return commands;
 }

@@ -29,6 +29,7 @@ void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
 void RunServerInit(const Arguments &args);
 void RunMigrateToServer(const Arguments &args);
+void RunImportLegacy(const Arguments &args);
 
 // The data directory the command works on: --dir, or the optional first positional
 // argument where the command takes one, else DefaultDirectory(): the data directory of

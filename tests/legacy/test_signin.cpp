@@ -1,0 +1,93 @@
+// The program on the earlier system's tables: started on them, it points the way; after
+// renshi-admin import-legacy, an operator signs in with the old password in the real
+// login window and sees the menu groups of the imported permission row.
+
+#include "OldTables.h"
+#include "ShellFixture.h"
+
+#include <QProcess>
+#include <QtTest>
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+int Admin(const QStringList &args, QString *out = nullptr) {
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
+    process.waitForFinished(120000);
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+} // namespace
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Shell> shell;
+
+private slots:
+    void initTestCase() { shell = std::make_unique<Shell>(); }
+    void cleanupTestCase() { shell.reset(); }
+    void init() {
+        shell->Reset();
+        Form1->Table1->Close();
+        for (const TableDef &def : AllTables())
+            shell->data->RemoveTable(def);
+    }
+
+    void programPointsTheWayOnAnOldTable() {
+        QTemporaryDir old;
+        QVERIFY(WriteOldTables(old.path(), {{"A01", "pw", "张三", "A1", "系统管理员"}}));
+        for (const TableDef &def : AllTables())
+            QVERIFY(QFile::copy(QDir(old.path()).filePath(def.FileName()),
+                                shell->data->FilePath(def.FileName())));
+        Application->Guard([] { Form1->FormActivate(Form1); }); // as the event loop runs it
+        QCOMPARE(shell->boxes.Count(), 1);
+        const QString text = shell->boxes.Last().text;
+        QVERIFY2(text.contains(QStringLiteral("是旧系统的数据表")) &&
+                     text.contains(QStringLiteral("renshi-admin import-legacy")) &&
+                     text.contains(QStringLiteral("人员.db")),
+                 qPrintable(text));
+        QString listed;
+        QCOMPARE(Admin({"list", "--dir", shell->data->Path()}, &listed), 0);
+        QVERIFY2(listed.contains(QStringLiteral("权限.db")) &&
+                     listed.count(QStringLiteral("renshi-admin import-legacy")) == 3,
+                 qPrintable(listed));
+    }
+
+    void importedOperatorSignsInWithTheOldPassword() {
+        QTemporaryDir old;
+        QVERIFY(WriteOldTables(old.path(),
+                               {{"A01", QStringLiteral("旧口令"), "张三", "A1", "系统管理员"},
+                                {"b02", "", "李四", "B2", "人事专员"}}));
+        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        Form1->FormActivate(Form1);
+        Shell::SignIn("a01", QStringLiteral("旧口令"));
+        QCOMPARE(shell->boxes.Count(), 0);
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form1->UserName, QStringLiteral("张三"));
+        QCOMPARE(VisibleMenuTitles(), AllMenuTitles());
+    }
+
+    void importedAccountWithoutPasswordTakesOnlyTheEmptyOne() {
+        QTemporaryDir old;
+        QVERIFY(WriteOldTables(old.path(), {{"b02", "", "李四", "B2", "人事专员"}}));
+        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        Form1->FormActivate(Form1);
+        Shell::SignIn("b02", "x");
+        QCOMPARE(shell->boxes.Count(), 1); // wrong password
+        QVERIFY(!Form2->isVisible());
+        shell->boxes.Clear();
+        Shell::SignIn("b02", "");
+        QCOMPARE(shell->boxes.Count(), 0);
+        QVERIFY(Form2->isVisible());
+        // 人事档案 True, 报表打印 False, 工资管理 none, 系统维护 False, 信息查询 True, 人员管理
+        // none: only False hides a group.
+        QCOMPARE(VisibleMenuTitles(),
+                 (QStringList{"人事档案登记", "人员管理", "工资管理", "信息查询", "帮助"}));
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "test_signin.moc"
