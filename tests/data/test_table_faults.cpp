@@ -153,6 +153,10 @@ private slots:
         const QString path = dir.FilePath(QStringLiteral("人员.db"));
         QVERIFY(faults::LeaveHotJournal(path, kHalfWritten));
         const QString directory = dir.Path();
+        // Tables are made for their owner only; here another user may read, not write.
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readable));
+        QVERIFY(QFile::setPermissions(path + "-journal", readable));
         QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                              QFile::ExeOther);
         const QString error = faults::AsUnprivileged([&] {

@@ -14,6 +14,7 @@ extern "C" {
 namespace {
 int Admin(const QStringList &args, QString *out = nullptr) {
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels); // list's errors go to stderr
     process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
     process.waitForFinished(120000);
     if (out)
@@ -50,7 +51,8 @@ private slots:
                      text.contains(QStringLiteral("人员.db")),
                  qPrintable(text));
         QString listed;
-        QCOMPARE(Admin({"list", "--dir", shell->data->Path()}, &listed), 0);
+        // Every table is unreadable to renshi: each one points the way, and list fails.
+        QCOMPARE(Admin({"list", "--dir", shell->data->Path()}, &listed), 1);
         QVERIFY2(listed.contains(QStringLiteral("权限.db")) &&
                      listed.count(QStringLiteral("renshi-admin import-legacy")) == 3,
                  qPrintable(listed));
