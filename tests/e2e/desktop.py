@@ -122,8 +122,9 @@ class Desktop:
         self.admin("init", self.data_dir)
 
     def add_operator(self, job_no, name, level_no, level_name, password):
+        # --force: each test sets up only the identity rows it looks at.
         self.admin("add-operator", "--dir", self.data_dir, job_no, name, level_no, level_name,
-                   "--password-stdin", stdin=password + "\n")
+                   "--password-stdin", "--force", stdin=password + "\n")
 
     def table(self, stem):
         return sqlite3.connect(os.path.join(self.data_dir, stem + ".db"))
