@@ -41,8 +41,10 @@ class Desktop:
     @classmethod
     def shared(cls):
         if cls._shared is None:
-            cls._shared = cls(os.environ["RENSHI_BUILD_DIR"])._start_display()
-            atexit.register(cls._shared._stop_display)
+            desktop = cls(os.environ["RENSHI_BUILD_DIR"])
+            # Registered first, so that a display that fails to come up is stopped too.
+            atexit.register(desktop._stop_display)
+            cls._shared = desktop._start_display()
         return cls._shared
 
     @classmethod
@@ -94,7 +96,7 @@ class Desktop:
         # The window manager is ready once it has claimed the root window.
         wait_for(lambda: b"window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
-            10, "the window manager")
+            30, "the window manager")
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
         time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self
