@@ -1,25 +1,29 @@
 // The same as bench_grid with Qt's own SQL table model and view, for comparison: show
-// the personnel table, press Ctrl+End, and the memory these add.
+// the personnel table, press Ctrl+End, and the memory these add. On table files through
+// the SQLite driver; on a directory that names a server, through the PostgreSQL driver.
 //   bench_grid_qsql DIR
 #include "Measure.h"
+#include "QsqlDatabase.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QTest>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/人员.db"));
+    QSqlDatabase db = QsqlDatabaseFor(QString::fromLocal8Bit(argv[1]));
     const long before = ResidentKib();
     QSqlTableModel model;
     QTableView view;
     Report("qsql_activation", OnceMs([&] {
-               db.open();
+               if (!db.open())
+                   qFatal("bench_grid_qsql: %s", qPrintable(db.lastError().text()));
                model.setTable(QStringLiteral("人员"));
-               model.select();
+               if (!model.select())
+                   qFatal("bench_grid_qsql: %s", qPrintable(model.lastError().text()));
                view.setModel(&model);
                view.resize(136, 237);
                view.show();

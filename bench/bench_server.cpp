@@ -4,59 +4,18 @@
 // lookup-and-save cycles on the permission table at once. The server is the local
 // cluster scripts/bench starts (RENSHI_TEST_PGHOST, a Unix socket).
 #include "BenchData.h"
+#include "BenchServerData.h"
 #include "Exceptions.h"
 #include "Measure.h"
-#include "RowStore.h"
 #include "Schema.h"
 #include "Table.h"
-#include "postgres/PgConnection.h"
-#include "postgres/ServerSchema.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-QString Host() {
-    return qEnvironmentVariable("RENSHI_TEST_PGHOST");
-}
-
-// A data directory naming schema `schema` of the bench database.
-void WriteService(const QString &directory, const QString &schema) {
-    QFile file(QDir(directory).filePath(kServerFileName));
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
-                              "options=-csearch_path=%4\n")
-                   .arg(Host(), qEnvironmentVariable("RENSHI_TEST_PGPORT", "5432"),
-                        qEnvironmentVariable("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
-                   .toUtf8());
-}
-
-// The three tables in a schema of their own, with `people` operators and `levels`
-// permission rows, as the files of BenchData.
-void MakeServerTables(const QString &directory, const QString &schema, int people, int levels) {
-    WriteService(directory, schema);
-    PgConnection connection;
-    connection.Open(QDir(directory).filePath(kServerFileName));
-    connection.Exec("DROP SCHEMA IF EXISTS " + PgIdentifier(schema) + " CASCADE");
-    for (const QByteArray &statement : postgres::SchemaStatements(schema))
-        connection.Exec(statement);
-    const QByteArray s = PgIdentifier(schema);
-    connection.Exec("INSERT INTO " + s +
-                        ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "
-                        "SELECT 'E' || lpad(i::text, 7, '0'), 'x', '职员' || i, 'A1', '系统管理员' "
-                        "FROM generate_series(0, $1::int - 1) i",
-                    {people});
-    connection.Exec("INSERT INTO " + s + ".\"权限\" SELECT 'P' || lpad(i::text, 7, '0'), " +
-                        "true, true, true, true, true, true FROM generate_series(0, $1::int - 1) i",
-                    {levels});
-    connection.Exec("ANALYZE " + s + ".\"人员\"");
-    connection.Exec("ANALYZE " + s + ".\"权限\"");
-}
 
 double LocateMs(const QString &directory, int rows) {
     TTable table(QStringLiteral("Table1"));
@@ -177,7 +136,7 @@ int main(int argc, char **argv) {
         Workstation(args[2], args[3].toInt(), args[4].toInt(), 1);
         return 0;
     }
-    if (Host().isEmpty()) {
+    if (BenchServerHost().isEmpty()) {
         std::fputs("bench_server: no server (RENSHI_TEST_PGHOST)\n", stderr);
         return 1;
     }

@@ -88,10 +88,14 @@ for count in (10_000, 100_000, 1_000_000):
 READ_FULL_WIDTH_BEFORE_US = 1.9
 short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
 full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
-rows.append(("a row read by position, 100,000 rows, every cell at its column's full width (median)",
-             "%.2f µs (short cells: %.2f µs)" % (full_us, short_us),
-             "as fast as before cells were read cut (%.2f µs)" % READ_FULL_WIDTH_BEFORE_US,
-             verdict(full_us <= 1.1 * READ_FULL_WIDTH_BEFORE_US)))
+rows += [
+    ("a row read by position, 100,000 rows, every text cell at its column's full width (median)",
+     "%.2f µs" % full_us,
+     "as fast as before cells were read cut (%.2f µs)" % READ_FULL_WIDTH_BEFORE_US,
+     verdict(full_us <= 1.1 * READ_FULL_WIDTH_BEFORE_US)),
+    ("the same with the usual short cells (median)",
+     "%.2f µs (full width: %.2f×)" % (short_us, full_us / short_us), "for comparison", ""),
+]
 rows += [
     ("sign-in: Enter in the password box to main window active (median)",
      "%.1f ms = password check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),
@@ -121,12 +125,84 @@ print("shown for comparison: there the toolkit's accessibility support, which co
 print("bus as soon as a window holds text, first starts a bus daemon of its own (dbus-launch);")
 print("the bare window holds no text and meets that cost only after its window is up. The sign-in, activation and")
 print("grid figures are measured in process on the offscreen platform; table figures are")
-print("Google Benchmark medians of 5 repetitions.")
+print("Google Benchmark medians of 5 repetitions. Earlier one-off measurements, made by hand")
+print("before and after particular changes, are in [benchmarks-history.md](benchmarks-history.md).")
 print()
 print("| what | measured | target | |")
 print("|---|---|---|---|")
 for what, measured, target, ok in rows:
     print("| %s | %s | %s | %s |" % (what, measured, target, ok))
+
+# The table objects on a database server beside the same on the files, measured in the
+# same run; Qt's SQL module beside both where it does the same work.
+server_version = open(os.path.join(work, "server-version.txt")).read().strip()
+server_signin_overhead = gui["server_signin_enter_to_main_active"] - gui["server_password_check"]
+locate_flat = gui["server_locate_1000000"] <= 1.5 * gui["server_locate_10000"]
+server_rows = []
+for count in (10_000, 100_000, 1_000_000):
+    qsql = ("%.3f ms / %.3f ms" % (gui["qsql_locate_%d" % count], gui["server_qsql_locate_%d" % count])
+            if "qsql_locate_%d" % count in gui else "")
+    server_rows.append((
+        "`Locate` by 编号, %s rows (median of 2,001)" % format(count, ","),
+        "%.3f ms" % gui["files_locate_%d" % count], "%.3f ms" % gui["server_locate_%d" % count], qsql,
+        "< 0.5 ms" if count < 1_000_000 else "< 0.5 ms, flat (≤ 1.5× the 10,000-row figure)",
+        verdict(gui["server_locate_%d" % count] < 0.5 and (count < 1_000_000 or locate_flat))))
+server_rows += [
+    ("sign-in: Enter in the password box to main window active (median of 15)",
+     "%.1f ms = check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),
+     "%.1f ms = check %.1f ms + %.1f ms" % (gui["server_signin_enter_to_main_active"], gui["server_password_check"],
+                                            server_signin_overhead),
+     "", "≤ check + 25 ms", verdict(server_signin_overhead <= 25)),
+    ("main window activation step, 1,000 permission rows (median of 101)",
+     "%.3f ms" % gui["main_activation_step"], "%.3f ms" % gui["server_main_activation_step"], "",
+     "< 5 ms", verdict(gui["server_main_activation_step"] < 5)),
+    ("the same step's table work alone: close, open, find the row (median of 501)",
+     "%.3f ms" % gui["files_activation_step"], "%.3f ms" % gui["server_activation_step"], "",
+     "for comparison", ""),
+    ("permission window activation, 1,000,000 operators",
+     "%.1f ms" % gui["form3_activation"], "%.1f ms" % gui["server_form3_activation"],
+     "%.1f ms / %.1f ms" % (gui["qsql_activation"], gui["server_qsql_activation"]),
+     "< 300 ms", verdict(gui["server_form3_activation"] < 300)),
+    ("Ctrl+End to the last of 1,000,000 operators",
+     "%.1f ms, row %d" % (gui["grid_ctrl_end"], gui["grid_last_row"]),
+     "%.1f ms, row %d" % (gui["server_grid_ctrl_end"], gui["server_grid_last_row"]),
+     "%.0f ms, row %d / %.0f ms, row %d" % (gui["qsql_ctrl_end"], gui["qsql_last_row"],
+                                          gui["server_qsql_ctrl_end"], gui["server_qsql_last_row"]),
+     "< 100 ms", verdict(gui["server_grid_ctrl_end"] < 100)),
+    ("memory growth for that window and Ctrl+End",
+     "%.1f MiB" % gui["grid_memory_growth"], "%.1f MiB" % gui["server_grid_memory_growth"],
+     "%.1f MiB / %.1f MiB" % (gui["qsql_memory_growth"], gui["server_qsql_memory_growth"]),
+     "< 60 MB", verdict(gui["server_grid_memory_growth"] * 1.048576 < 60)),
+    ("eight workstations (processes), 1,000 lookup-and-save cycles each, at once: throughput",
+     "%.0f cycles/s" % gui["files_eight_cycles_per_s"], "%.0f cycles/s" % gui["server_eight_cycles_per_s"], "",
+     "report", ""),
+    ("the same: slowest cycle",
+     "%.0f ms" % gui["files_eight_slowest_cycle"], "%.0f ms" % gui["server_eight_slowest_cycle"], "",
+     "report", ""),
+    ("the same: cycles that showed an error",
+     "%d of 8,000" % gui["files_eight_errors"], "%d of 8,000" % gui["server_eight_errors"], "",
+     "none", verdict(gui["server_eight_errors"] == 0)),
+    ("the same: rows not as their workstation's last save left them",
+     "%d of 8" % gui["files_eight_rows_lost"], "%d of 8" % gui["server_eight_rows_lost"], "",
+     "none", verdict(gui["server_eight_rows_lost"] == 0)),
+]
+print()
+print("## Table objects on a database server")
+print()
+print("The same operations on the files and, in the same run, on a local PostgreSQL %s" % server_version)
+print("cluster over its Unix socket (fsync on), which `scripts/bench` starts and stops; the")
+print("server's data set is that of the files, made by the server itself. Sign-in, the")
+print("activation step and the permission window are `bench_signin` and `bench_grid` on a data")
+print("directory that names the server; the lookups, the table work of the step and the eight")
+print("workstations are `bench_server`. \"Qt's SQL module\" is `QSqlTableModel` + `QTableView`")
+print("(`bench_grid_qsql`) and a prepared, bound `QSqlQuery` for the lookup (`bench_locate_qsql`),")
+print("through Qt's SQLite driver on the files / its PostgreSQL driver on the server. The")
+print("targets are the server's; the files' own targets are in the table above.")
+print()
+print("| what | on the files | on the server | Qt's SQL module, files / server | target | |")
+print("|---|---|---|---|---|---|")
+for row in server_rows:
+    print("| %s |" % " | ".join(row))
 
 # The fault trials' "TRIAL name trials=N failures=N key=value ..." lines, when they ran.
 trials_path = os.path.join(work, "trials.txt")

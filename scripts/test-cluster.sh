@@ -22,7 +22,9 @@ renshi_cluster_start() {
     chmod 755 "$renshi_cluster_dir"
     [[ $(id -u) == 0 ]] && chown postgres "$renshi_cluster_dir"
     local data="$renshi_cluster_dir/data" log="$renshi_cluster_dir/log"
-    local options="-k $renshi_cluster_dir -c listen_addresses='' -c fsync=off"
+    # The tests need no durability; scripts/bench sets renshi_cluster_fsync=on, as a real
+    # server runs.
+    local options="-k $renshi_cluster_dir -c listen_addresses='' -c fsync=${renshi_cluster_fsync:-off}"
     if ! "${as_postgres[@]}" "$bin/initdb" -D "$data" -U postgres -A trust -E UTF8 \
         --locale=C.UTF-8 >"$renshi_cluster_dir/initdb.log" 2>&1 ||
         ! "${as_postgres[@]}" "$bin/pg_ctl" -D "$data" -l "$log" -o "$options" -w start \

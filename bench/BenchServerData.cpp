@@ -1,0 +1,54 @@
+#include "BenchServerData.h"
+
+#include "RowStore.h"
+#include "postgres/PgConnection.h"
+#include "postgres/ServerSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace {
+
+void WriteServiceFile(const QString &directory, const QString &schema) {
+    QFile file(QDir(directory).filePath(kServerFileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the bench service file");
+    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
+                              "options=-csearch_path=%4\n")
+                   .arg(BenchServerHost(), qEnvironmentVariable("RENSHI_TEST_PGPORT", "5432"),
+                        qEnvironmentVariable("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
+                   .toUtf8());
+}
+
+} // namespace
+
+QString BenchServerHost() {
+    return qEnvironmentVariable("RENSHI_TEST_PGHOST");
+}
+
+void MakeServerTables(const QString &directory, const QString &schema, int people, int levels) {
+    WriteServiceFile(directory, schema);
+    PgConnection connection;
+    connection.Open(QDir(directory).filePath(kServerFileName));
+    connection.ExecQuietly("SET client_min_messages = warning"); // no notice of the drop
+    connection.Exec("DROP SCHEMA IF EXISTS " + PgIdentifier(schema) + " CASCADE");
+    for (const QByteArray &statement : postgres::SchemaStatements(schema))
+        connection.Exec(statement);
+    const QByteArray s = PgIdentifier(schema);
+    // The same hash string as the files' operators: a sign-in may read it, never match it.
+    connection.Exec("INSERT INTO " + s +
+                        ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "
+                        "SELECT 'E' || lpad(i::text, 7, '0'), "
+                        "'$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
+                        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFG', "
+                        "'职员' || i, 'A1', '系统管理员' FROM generate_series(0, $1::int - 1) i",
+                    {people});
+    connection.Exec("INSERT INTO " + s + ".\"权限\" SELECT 'P' || lpad(i::text, 7, '0'), " +
+                        "true, true, true, true, true, true FROM generate_series(0, $1::int - 1) i",
+                    {levels});
+    // As the server's own autovacuum leaves freshly loaded tables: statistics gathered and
+    // the pages marked all-visible, so that the first reads do not pay for the load.
+    connection.Exec("VACUUM (ANALYZE) " + s + ".\"人员\"");
+    connection.Exec("VACUUM (ANALYZE) " + s + ".\"权限\"");
+}
