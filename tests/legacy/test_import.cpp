@@ -2,14 +2,13 @@
 // written by pxlib: what it writes, the in-place move, all or nothing at every step, and
 // the refusals that leave every file as it was.
 
+#include "AdminRun.h"
 #include "OldTables.h"
 #include "Password.h"
 #include "Schema.h"
 #include "Table.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,44 +18,6 @@ extern "C" {
 }
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QStringList &args,
-          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.waitForFinished(300000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-// Every file and folder under `directory` (hidden ones too) with a digest of its bytes.
-QMap<QString, QByteArray> Snapshot(const QString &directory) {
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(directory,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(directory).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            entries.insert(relative + '/', {});
-            continue;
-        }
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        entries.insert(relative,
-                       QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return entries;
-}
 
 QVector<OldOperator> Operators() {
     return {{"A01", QStringLiteral("旧口令1"), QStringLiteral("张三"), "A1",
@@ -100,7 +61,7 @@ private slots:
 void TestImport::importsAllThreeTables() {
     QTemporaryDir old, data;
     QVERIFY(WriteOldTables(old.path(), Operators()));
-    const Run run = Admin({"import-legacy", old.path(), "--dir", data.path()});
+    const AdminRun run = RunAdmin({"import-legacy", old.path(), "--dir", data.path()});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("人员.db：3 行，2 个口令已散列")),
              qPrintable(run.out));
@@ -143,7 +104,7 @@ void TestImport::inPlaceMovesTheOldFilesAside() {
     QTemporaryDir site;
     QVERIFY(WriteOldTables(site.path(), Operators()));
     const QMap<QString, QByteArray> before = Snapshot(site.path());
-    const Run run = Admin({"import-legacy", site.path(), "--dir", site.path()});
+    const AdminRun run = RunAdmin({"import-legacy", site.path(), "--dir", site.path()});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(site.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
@@ -170,7 +131,7 @@ void TestImport::failureAtAnyStepLeavesTheDirectory() {
     const QMap<QString, QByteArray> before = Snapshot(site.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("RENSHI_IMPORT_FAIL_AT", step);
-    const Run run = Admin({"import-legacy", site.path(), "--dir", site.path()}, env);
+    const AdminRun run = RunAdmin({"import-legacy", site.path(), "--dir", site.path()}, env);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(step), qPrintable(run.err));
     QCOMPARE(Snapshot(site.path()), before);
@@ -208,7 +169,7 @@ void TestImport::refusals() {
         QFile lock(old.filePath("PDOXUSRS.LCK"));
         QVERIFY(lock.open(QIODevice::WriteOnly));
     } else if (kind == "own") {
-        QVERIFY(Admin({"init", data.path()}).exitCode == 0);
+        QVERIFY(RunAdmin({"init", data.path()}).exitCode == 0);
     } else if (kind == "missing") {
         QVERIFY(WriteOldPersonnel(
             old.path(),
@@ -237,7 +198,7 @@ void TestImport::refusals() {
     }
     const QMap<QString, QByteArray> oldBefore = Snapshot(old.path());
     const QMap<QString, QByteArray> dataBefore = Snapshot(data.path());
-    const Run run = Admin({"import-legacy", from, "--dir", data.path()});
+    const AdminRun run = RunAdmin({"import-legacy", from, "--dir", data.path()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(Snapshot(old.path()), oldBefore);
@@ -247,9 +208,9 @@ void TestImport::refusals() {
 void TestImport::replaceMovesRenshisOwnTablesAside() {
     QTemporaryDir old, data;
     QVERIFY(WriteOldTables(old.path(), Operators()));
-    QCOMPARE(Admin({"init", data.path()}).exitCode, 0);
+    QCOMPARE(RunAdmin({"init", data.path()}).exitCode, 0);
     const QMap<QString, QByteArray> own = Snapshot(data.path());
-    const Run run = Admin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
+    const AdminRun run = RunAdmin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(data.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
@@ -267,8 +228,7 @@ void TestImport::interruptLeavesTheDirectory() {
     QVERIFY(WriteOldTables(site.path(), many));
     const QMap<QString, QByteArray> before = Snapshot(site.path());
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin",
-                  {"import-legacy", site.path(), "--dir", site.path()});
+    process.start(AdminPath(), {"import-legacy", site.path(), "--dir", site.path()});
     QVERIFY(process.waitForStarted());
     QTest::qWait(1000);
     QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
