@@ -49,6 +49,7 @@ class TestImport : public QObject {
 
 private slots:
     void importsAllThreeTables();
+    void inPlaceMovesTheOldFilesAside_data();
     void inPlaceMovesTheOldFilesAside();
     void failureAtAnyStepLeavesTheDirectory_data();
     void failureAtAnyStepLeavesTheDirectory();
@@ -100,11 +101,38 @@ void TestImport::importsAllThreeTables() {
              (QStringList{"人员.db", "权限.db", "身份.db"}));
 }
 
+void TestImport::inPlaceMovesTheOldFilesAside_data() {
+    QTest::addColumn<QStringList>("companions"); // beside the tables, moved with them
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("tables only") << QStringList() << QStringList();
+    QTest::newRow("every kind of companion")
+        << QStringList{"人员.MB", "人员.X02", "人员.Y02", "人员.VAL",
+                       "人员.TV", "身份.px",  "权限.tv",  "PARADOX.NET"}
+        << QStringList();
+    QTest::newRow("the old engine's lock files, with --force")
+        << QStringList{"PDOXUSRS.LCK", "PARADOX.LCK", "人员.LCK"} << QStringList{"--force"};
+}
+
 void TestImport::inPlaceMovesTheOldFilesAside() {
+    QFETCH(QStringList, companions);
+    QFETCH(QStringList, arguments);
     QTemporaryDir site;
     QVERIFY(WriteOldTables(site.path(), Operators()));
+    for (const QString &name : companions) {
+        QFile file(site.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8() + " of the old tables");
+    }
     const QMap<QString, QByteArray> before = Snapshot(site.path());
-    const AdminRun run = RunAdmin({"import-legacy", site.path(), "--dir", site.path()});
+    // The site's other files are not the old tables': they stay where they are.
+    const QStringList others{"renshi", "人员名单.txt", "身份证.db.bak"};
+    for (const QString &name : others) {
+        QFile file(site.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not of the old tables");
+    }
+    const AdminRun run =
+        RunAdmin(QStringList{"import-legacy", site.path(), "--dir", site.path()} + arguments);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(site.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
@@ -113,8 +141,11 @@ void TestImport::inPlaceMovesTheOldFilesAside() {
     QCOMPARE(Snapshot(site.filePath(folders.first())), before);
     auto people = Opened(site.path(), PersonnelTable());
     QCOMPARE(people->RecordCount(), 3);
-    QCOMPARE(QDir(site.path()).entryList(QDir::Files),
-             (QStringList{"人员.db", "权限.db", "身份.db"}));
+    QStringList expected = QStringList{"人员.db", "权限.db", "身份.db"} + others;
+    expected.sort();
+    QStringList files = QDir(site.path()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
 }
 
 void TestImport::failureAtAnyStepLeavesTheDirectory_data() {
