@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -178,6 +179,16 @@ bool WriteSite(const QString &dir, int people, int withPassword) {
                            });
 }
 
+// The load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them: the figures
+// below are wall times, so a loaded machine shows in them.
+QByteArray LoadAverages() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() >= 3 ? parts[0] + ' ' + parts[1] + ' ' + parts[2] : "?";
+}
+
 double Seconds(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -210,15 +221,24 @@ double ReadWithOurs(const QString &path, qint64 &rows) {
     return Seconds(timer);
 }
 
-// Runs the import in a child process: wall time and the child's peak resident memory.
-bool Import(const QString &admin, const QString &old, double &seconds, double &peakMiB) {
+struct ImportRun {
+    bool ok = false;
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // user + system time of the child, all its threads
+    double peakMiB = 0;    // the child's peak resident memory
+};
+
+// Runs the import in a child process (its summary goes to /dev/null, not into the report).
+ImportRun Import(const QString &admin, const QString &old) {
     QTemporaryDir target;
+    const QByteArray a = QFile::encodeName(admin), o = QFile::encodeName(old),
+                     t = QFile::encodeName(target.path());
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = fork();
     if (pid == 0) {
-        const QByteArray a = QFile::encodeName(admin), o = QFile::encodeName(old),
-                         t = QFile::encodeName(target.path());
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
         execl(a.constData(), a.constData(), "import-legacy", o.constData(), "--dir", t.constData(),
               static_cast<char *>(nullptr));
         _exit(127);
@@ -226,9 +246,15 @@ bool Import(const QString &admin, const QString &old, double &seconds, double &p
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    seconds = Seconds(timer);
-    peakMiB = double(usage.ru_maxrss) / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ImportRun run;
+    run.seconds = Seconds(timer);
+    const auto seconds = [](const timeval &time) {
+        return double(time.tv_sec) + time.tv_usec / 1e6;
+    };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 } // namespace
@@ -247,13 +273,13 @@ int main(int argc, char **argv) {
         if (!WriteSite(big, 1000000, 0))
             return 1;
     }
+    const QByteArray loadBefore = LoadAverages();
     const QString people = QDir(big).filePath("人员.db");
     qint64 pxRows = 0, ourRows = 0;
     const double px = ReadWithPxlib(people, pxRows);
     const double ours = ReadWithOurs(people, ourRows);
 
-    double importSeconds = 0, importMiB = 0;
-    const bool imported = Import(admin, big, importSeconds, importMiB);
+    const ImportRun bulk = Import(admin, big);
 
     const unsigned cores = qMax(1u, std::thread::hardware_concurrency());
     const int passwords = 8 * int(cores);
@@ -264,28 +290,34 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 3; ++i)
         HashPassword(QStringLiteral("pw"));
     const double hash = Seconds(one) / 3;
-    double hashSeconds = 0, hashMiB = 0;
-    const bool hashedOk = Import(admin, hashing.path(), hashSeconds, hashMiB);
+    const ImportRun hashed = Import(admin, hashing.path());
     const double bound = 1.2 * passwords * hash / cores;
+
+    const QByteArray loadAfter = LoadAverages();
 
     std::printf("\n## Reading the earlier system's tables\n\n");
     std::printf("Written by `bench/bench_legacy` (run by `scripts/bench`); %u cores. The "
                 "1,000,000-row personnel table (five alpha fields, GBK text) is written once, "
-                "block by block, and kept in `bench/results/`; both readers read that file.\n\n",
-                cores);
+                "block by block, and kept in `bench/results/`; both readers read that file. "
+                "Load average (1, 5, 15 min) before the run: %s; after: %s.\n\n",
+                cores, loadBefore.constData(), loadAfter.constData());
     std::printf("| what | measured | target | |\n|---|---|---|---|\n");
     std::printf(
         "| reading 1,000,000 rows, every field decoded | %.2f s (%lld rows); pxlib, "
         "record by record, raw bytes only: %.2f s (%lld rows) | no slower than pxlib | %s |\n",
         ours, ourRows, px, pxRows, ours <= px ? "met" : "NOT met");
-    std::printf("| `import-legacy` of that table, no passwords | %.2f s%s | < 5 s | %s |\n",
-                importSeconds, imported ? "" : " (failed)",
-                imported && importSeconds < 5 ? "met" : "NOT met");
-    std::printf("| peak memory of that import | %.1f MiB | < 100 MB | %s |\n", importMiB,
-                importMiB * 1024 * 1024 < 100e6 ? "met" : "NOT met");
-    std::printf("| `import-legacy` hashing %d passwords | %.2f s; one hash %.3f s, bound 1.2 × "
-                "%d × %.3f s ÷ %u = %.2f s | ≤ bound | %s |\n",
-                passwords, hashSeconds, hash, passwords, hash, cores, bound,
-                hashedOk && hashSeconds <= bound ? "met" : "NOT met");
+    std::printf(
+        "| `import-legacy` of that table, no passwords | %.2f s (CPU %.2f s)%s | < 5 s | %s |\n",
+        bulk.seconds, bulk.cpuSeconds, bulk.ok ? "" : " (failed)",
+        bulk.ok && bulk.seconds < 5 ? "met" : "NOT met");
+    std::printf(
+        "| peak memory of that import (the child's ru_maxrss) | %.1f MiB | < 100 MB | %s |\n",
+        bulk.peakMiB, bulk.peakMiB * 1024 * 1024 < 100e6 ? "met" : "NOT met");
+    std::printf("| `import-legacy` hashing %d passwords | %.2f s (CPU %.2f s: %.1f cores busy)%s; "
+                "one hash %.3f s, bound 1.2 × %d × %.3f s ÷ %u = %.2f s | ≤ bound | %s |\n",
+                passwords, hashed.seconds, hashed.cpuSeconds,
+                hashed.seconds > 0 ? hashed.cpuSeconds / hashed.seconds : 0.0,
+                hashed.ok ? "" : " (failed)", hash, passwords, hash, cores, bound,
+                hashed.ok && hashed.seconds <= bound ? "met" : "NOT met");
     return 0;
 }

@@ -2,14 +2,13 @@
 // written by pxlib: what it writes, the in-place move, all or nothing at every step, and
 // the refusals that leave every file as it was.
 
+#include "AdminRun.h"
 #include "OldTables.h"
 #include "Password.h"
 #include "Schema.h"
 #include "Table.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,44 +18,6 @@ extern "C" {
 }
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QStringList &args,
-          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.waitForFinished(300000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-// Every file and folder under `directory` (hidden ones too) with a digest of its bytes.
-QMap<QString, QByteArray> Snapshot(const QString &directory) {
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(directory,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(directory).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            entries.insert(relative + '/', {});
-            continue;
-        }
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        entries.insert(relative,
-                       QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return entries;
-}
 
 QVector<OldOperator> Operators() {
     return {{"A01", QStringLiteral("旧口令1"), QStringLiteral("张三"), "A1",
@@ -88,6 +49,7 @@ class TestImport : public QObject {
 
 private slots:
     void importsAllThreeTables();
+    void inPlaceMovesTheOldFilesAside_data();
     void inPlaceMovesTheOldFilesAside();
     void failureAtAnyStepLeavesTheDirectory_data();
     void failureAtAnyStepLeavesTheDirectory();
@@ -100,7 +62,7 @@ private slots:
 void TestImport::importsAllThreeTables() {
     QTemporaryDir old, data;
     QVERIFY(WriteOldTables(old.path(), Operators()));
-    const Run run = Admin({"import-legacy", old.path(), "--dir", data.path()});
+    const AdminRun run = RunAdmin({"import-legacy", old.path(), "--dir", data.path()});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral("人员.db：3 行，2 个口令已散列")),
              qPrintable(run.out));
@@ -139,11 +101,38 @@ void TestImport::importsAllThreeTables() {
              (QStringList{"人员.db", "权限.db", "身份.db"}));
 }
 
+void TestImport::inPlaceMovesTheOldFilesAside_data() {
+    QTest::addColumn<QStringList>("companions"); // beside the tables, moved with them
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("tables only") << QStringList() << QStringList();
+    QTest::newRow("every kind of companion")
+        << QStringList{"人员.MB", "人员.X02", "人员.Y02", "人员.VAL",
+                       "人员.TV", "身份.px",  "权限.tv",  "PARADOX.NET"}
+        << QStringList();
+    QTest::newRow("the old engine's lock files, with --force")
+        << QStringList{"PDOXUSRS.LCK", "PARADOX.LCK", "人员.LCK"} << QStringList{"--force"};
+}
+
 void TestImport::inPlaceMovesTheOldFilesAside() {
+    QFETCH(QStringList, companions);
+    QFETCH(QStringList, arguments);
     QTemporaryDir site;
     QVERIFY(WriteOldTables(site.path(), Operators()));
+    for (const QString &name : companions) {
+        QFile file(site.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8() + " of the old tables");
+    }
     const QMap<QString, QByteArray> before = Snapshot(site.path());
-    const Run run = Admin({"import-legacy", site.path(), "--dir", site.path()});
+    // The site's other files are not the old tables': they stay where they are.
+    const QStringList others{"renshi", "人员名单.txt", "身份证.db.bak"};
+    for (const QString &name : others) {
+        QFile file(site.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not of the old tables");
+    }
+    const AdminRun run =
+        RunAdmin(QStringList{"import-legacy", site.path(), "--dir", site.path()} + arguments);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(site.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
@@ -152,8 +141,11 @@ void TestImport::inPlaceMovesTheOldFilesAside() {
     QCOMPARE(Snapshot(site.filePath(folders.first())), before);
     auto people = Opened(site.path(), PersonnelTable());
     QCOMPARE(people->RecordCount(), 3);
-    QCOMPARE(QDir(site.path()).entryList(QDir::Files),
-             (QStringList{"人员.db", "权限.db", "身份.db"}));
+    QStringList expected = QStringList{"人员.db", "权限.db", "身份.db"} + others;
+    expected.sort();
+    QStringList files = QDir(site.path()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
 }
 
 void TestImport::failureAtAnyStepLeavesTheDirectory_data() {
@@ -170,7 +162,7 @@ void TestImport::failureAtAnyStepLeavesTheDirectory() {
     const QMap<QString, QByteArray> before = Snapshot(site.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("RENSHI_IMPORT_FAIL_AT", step);
-    const Run run = Admin({"import-legacy", site.path(), "--dir", site.path()}, env);
+    const AdminRun run = RunAdmin({"import-legacy", site.path(), "--dir", site.path()}, env);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(step), qPrintable(run.err));
     QCOMPARE(Snapshot(site.path()), before);
@@ -208,7 +200,7 @@ void TestImport::refusals() {
         QFile lock(old.filePath("PDOXUSRS.LCK"));
         QVERIFY(lock.open(QIODevice::WriteOnly));
     } else if (kind == "own") {
-        QVERIFY(Admin({"init", data.path()}).exitCode == 0);
+        QVERIFY(RunAdmin({"init", data.path()}).exitCode == 0);
     } else if (kind == "missing") {
         QVERIFY(WriteOldPersonnel(
             old.path(),
@@ -237,7 +229,7 @@ void TestImport::refusals() {
     }
     const QMap<QString, QByteArray> oldBefore = Snapshot(old.path());
     const QMap<QString, QByteArray> dataBefore = Snapshot(data.path());
-    const Run run = Admin({"import-legacy", from, "--dir", data.path()});
+    const AdminRun run = RunAdmin({"import-legacy", from, "--dir", data.path()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(Snapshot(old.path()), oldBefore);
@@ -247,9 +239,9 @@ void TestImport::refusals() {
 void TestImport::replaceMovesRenshisOwnTablesAside() {
     QTemporaryDir old, data;
     QVERIFY(WriteOldTables(old.path(), Operators()));
-    QCOMPARE(Admin({"init", data.path()}).exitCode, 0);
+    QCOMPARE(RunAdmin({"init", data.path()}).exitCode, 0);
     const QMap<QString, QByteArray> own = Snapshot(data.path());
-    const Run run = Admin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
+    const AdminRun run = RunAdmin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(data.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
@@ -267,8 +259,7 @@ void TestImport::interruptLeavesTheDirectory() {
     QVERIFY(WriteOldTables(site.path(), many));
     const QMap<QString, QByteArray> before = Snapshot(site.path());
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin",
-                  {"import-legacy", site.path(), "--dir", site.path()});
+    process.start(AdminPath(), {"import-legacy", site.path(), "--dir", site.path()});
     QVERIFY(process.waitForStarted());
     QTest::qWait(1000);
     QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());

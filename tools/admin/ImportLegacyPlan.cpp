@@ -23,7 +23,9 @@ QString SqlTypeFor(const legacy::Field &field) {
     case FieldType::Money:
         return QStringLiteral("REAL");
     case FieldType::Bcd:
-        return QStringLiteral("NUMERIC"); // REAL where it keeps every digit, else exact text
+        // No declared type: REAL where it keeps every digit, else the exact text, each kept
+        // as written. A declared NUMERIC would turn that text back into a lossy REAL.
+        return QString();
     case FieldType::Date:
         return QStringLiteral("DATE");
     case FieldType::Time:
@@ -93,7 +95,9 @@ ImportPlan PlanImport(const TableDef &layout, const legacy::Header &old, const Q
             continue;
         const legacy::Field &field = old.fields[i];
         plan.columns.append({field.name, SqlTypeFor(field), int(i), field.type, false});
-        plan.keptColumns << QStringLiteral("%1 %2").arg(field.name, SqlTypeFor(field));
+        const QString type = SqlTypeFor(field);
+        plan.keptColumns << (type.isEmpty() ? QStringLiteral("%1（无声明类型）").arg(field.name)
+                                            : QStringLiteral("%1 %2").arg(field.name, type));
     }
     for (const ImportColumn &column : plan.columns)
         plan.def.columns.append({column.name, column.type});

@@ -37,8 +37,11 @@ bool BcdFitsReal(const QString &text, double &value) {
 } // namespace
 
 ImportWriter::ImportWriter(const QString &path, const ImportPlan &plan) : path_(path), plan_(plan) {
+    // One thread alone uses this connection (the hashing threads never touch it): no
+    // mutex around every call.
     Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
-                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr));
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+                          nullptr));
     // A bigger page cache for the bulk insert (the tool's memory stays well under 100 MB).
     Check(sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=-32768; BEGIN", nullptr,
                        nullptr, nullptr));

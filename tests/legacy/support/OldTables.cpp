@@ -16,10 +16,12 @@ PxColumn Alpha(const QString &name, int width) {
 } // namespace
 
 bool WriteOldPersonnel(const QString &directory, const QVector<PxColumn> &columns,
-                       const QVector<QVector<PxCell>> &rows) {
+                       const QVector<QVector<PxCell>> &rows, bool memoFile) {
     PxTableContent content;
     content.columns = columns;
     content.rows = rows;
+    if (memoFile)
+        content.memoPath = QDir(directory).filePath(QStringLiteral("人员.MB"));
     return WritePxTable(QDir(directory).filePath(QStringLiteral("人员.db")), content);
 }
 

@@ -15,6 +15,7 @@ struct OldOperator {
 // PDOXUSRS.NET as an installation has them. Returns false when pxlib refused.
 bool WriteOldTables(const QString &directory, const QVector<OldOperator> &operators);
 
-// Same, with the personnel table's columns given (for the refusals).
+// Same, with the personnel table's columns given (for the refusals and the kept columns;
+// `memoFile`: with its memo file 人员.MB beside it, for memo and BLOB columns).
 bool WriteOldPersonnel(const QString &directory, const QVector<PxColumn> &columns,
-                       const QVector<QVector<PxCell>> &rows);
+                       const QVector<QVector<PxCell>> &rows, bool memoFile = false);
