@@ -316,6 +316,47 @@ private slots:
         PQfinish(conn);
     }
 
+    // Text outside GBK, cut by the program to the width in GB18030 bytes, is stored by
+    // the server's own width check too: both count the same bytes, so a typed value is
+    // never refused after the program fitted it.
+    void textOutsideGbkPassesTheServersWidthCheck_data() {
+        QTest::addColumn<QString>("character");
+        QTest::newRow("CJK extension B") << QString::fromUcs4(U"\U00020000");
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("Thai") << QString::fromUcs4(U"\u0E01");
+        QTest::newRow("C1 control range") << QString::fromUcs4(U"\u0080");
+        // The pair the server's converter maps the other way round.
+        QTest::newRow("m with acute") << QString::fromUcs4(U"\u1E3F");
+        QTest::newRow("private use, its counterpart") << QString::fromUcs4(U"\uE7C7");
+        QTest::newRow("vertical comma") << QString::fromUcs4(U"\uFE10");
+        QTest::newRow("private use, mapped to GBK") << QString::fromUcs4(U"\uE5E5");
+        QTest::newRow("private use, user-defined area") << QString::fromUcs4(U"\uE000");
+        QTest::newRow("last plane") << QString::fromUcs4(U"\U0010FFFD");
+    }
+    void textOutsideGbkPassesTheServersWidthCheck() {
+        QFETCH(QString, character);
+        auto t = OpenPeople();
+        t->Append();
+        const QString typed = QStringLiteral("a") + character.repeated(5);
+        t->FieldByName(kJobNo).SetAsString(typed);
+        const QString kept = t->FieldByName(kJobNo).AsString();
+        QVERIFY(!kept.isEmpty() && typed.startsWith(kept));
+        t->Post();
+        QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 编号 FROM 人员")),
+                 QStringList{kept});
+        // A character more than the program kept is over the width on the server as well.
+        if (kept.size() < typed.size()) {
+            PGconn *conn = fixture::server::ConnectTo(dir_->path());
+            const QByteArray over = (kept + character).toUtf8();
+            const char *values[] = {over.constData()};
+            PGresult *result = PQexecParams(conn, "INSERT INTO 人员 (编号) VALUES ($1)", 1, nullptr,
+                                            values, nullptr, nullptr, 0);
+            QCOMPARE(QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)), QByteArray("23514"));
+            PQclear(result);
+            PQfinish(conn);
+        }
+    }
+
     // A role that may only read: the object is read-only, as on a read-only file.
     void aRoleWithoutWriteRightsIsReadOnly() {
         const QString schema = fixture::server::SchemaOf(dir_->path());
