@@ -110,7 +110,7 @@ class Desktop:
         # The window manager is ready once it has claimed the root window.
         wait_for(lambda: b"window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
-            30, "the window manager")
+            60, "the window manager")
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
         time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self

@@ -90,7 +90,8 @@ void RunDemo(const Arguments &args) {
     const QString directory = TargetDirectory(args, true);
 
     // Check every existing table before anything is created or written. A directory
-    // that names a server gets no table files: they would hide the server's tables.
+    // that names a server gets no table files: beside its service file they make the
+    // directory name two stores, which every program refuses.
     const bool onServer = QFileInfo::exists(directory + kServerFileName);
     QVector<TableDef> missing;
     for (const TableDef &def : AllTables()) {
