@@ -106,11 +106,16 @@ class Desktop:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ["QT_ACCESSIBILITY"] = "1"
         os.environ.setdefault("LANG", "C.UTF-8")
-        self._start(["openbox", "--sm-disable"])
+        window_manager = self._start(["openbox", "--sm-disable"])
         # The window manager is ready once it has claimed the root window.
-        wait_for(lambda: b"window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
-            60, "the window manager")
+        try:
+            wait_for(lambda: b"window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
+                60, "the window manager")
+        except AssertionError:
+            fate = window_manager.poll()
+            raise AssertionError("the window manager did not claim display %s (openbox %s)" % (
+                os.environ["DISPLAY"], "still running" if fate is None else "exited with %s" % fate))
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
         time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self
