@@ -61,16 +61,30 @@ class Desktop:
         self.processes = []
         self.data_dir = None
         self.program = None
+        # Every copy of the program a test started and every data directory it used.
+        self.programs = []
+        self.data_dirs = []
 
     def _end_test(self):
-        if self.program is not None and self.program.poll() is None:
-            self.program.terminate()
-            try:
-                self.program.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
+        for program in self.programs:
+            if program.poll() is None:
+                program.terminate()
+                try:
+                    program.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+        self.programs = []
         self.program = None
-        shutil.rmtree(self.data_dir, ignore_errors=True)
+        for directory in self.data_dirs + [self.data_dir]:
+            shutil.rmtree(directory, ignore_errors=True)
+        self.data_dirs = []
+
+    def another_data_dir(self):
+        """A second data directory, for a second copy of the program; removed when the test
+        ends."""
+        directory = tempfile.mkdtemp(prefix="renshi-e2e-")
+        self.data_dirs.append(directory)
+        return directory
 
     # --- the display ---------------------------------------------------------------
     def _start_display(self):
@@ -92,11 +106,16 @@ class Desktop:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ["QT_ACCESSIBILITY"] = "1"
         os.environ.setdefault("LANG", "C.UTF-8")
-        self._start(["openbox", "--sm-disable"])
+        window_manager = self._start(["openbox", "--sm-disable"])
         # The window manager is ready once it has claimed the root window.
-        wait_for(lambda: b"window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
-            30, "the window manager")
+        try:
+            wait_for(lambda: b"window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
+                60, "the window manager")
+        except AssertionError:
+            fate = window_manager.poll()
+            raise AssertionError("the window manager did not claim display %s (openbox %s)" % (
+                os.environ["DISPLAY"], "still running" if fate is None else "exited with %s" % fate))
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
         time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self
@@ -140,14 +159,26 @@ class Desktop:
             return db.execute(sql, params).fetchall()
 
     # --- the program -----------------------------------------------------------------
-    def start_program(self):
-        """Runs a copy of the program placed in the data directory, as a user would."""
-        copy = os.path.join(self.data_dir, "renshi")
+    def start_program(self, data_dir=None):
+        """Runs a copy of the program placed in the data directory (or `data_dir`), as a
+        user would. It becomes the program the other methods talk to."""
+        copy = os.path.join(data_dir or self.data_dir, "renshi")
         shutil.copy2(os.path.join(self.build_dir, "renshi"), copy)
         self.program = subprocess.Popen([copy], cwd="/", stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        self.programs.append(self.program)
         self.wait_active("Form1")
         return self.program
+
+    def switch_to(self, program, title, timeout=10.0):
+        """Brings `program`'s window `title` to the front, as a click on its task-bar entry
+        would, and talks to that program from now on."""
+        self.program = program
+        windows = self._xdotool("search", "--all", "--onlyvisible", "--pid", str(program.pid),
+                                "--name", "^%s$" % title, check=False)
+        assert windows, "program %d shows no window %r" % (program.pid, title)
+        self._xdotool("windowactivate", "--sync", windows.split()[0])
+        self.wait_active(title, timeout)
 
     # --- windows and input -----------------------------------------------------------
     def _xdotool(self, *args, check=True):
@@ -164,8 +195,19 @@ class Desktop:
             return None
         return self._xdotool("getwindowname", window, check=False)
 
+    def active_pid(self):
+        window = self._xdotool("getactivewindow", check=False)
+        pid = window and self._xdotool("getwindowpid", window, check=False)
+        return int(pid) if pid else None
+
     def wait_active(self, title, timeout=10.0):
-        wait_for(lambda: self.active_title() == title, timeout, "window %r to be active" % title)
+        """Waits until the window `title` of the current program is active: with two copies
+        running, both have windows of every title."""
+        def active():
+            if self.active_title() != title:
+                return False
+            return len(self.programs) < 2 or self.active_pid() == self.program.pid
+        wait_for(active, timeout, "window %r to be active" % title)
 
     def type_text(self, text):
         self._xdotool("type", "--delay", "20", text)

@@ -88,6 +88,42 @@ private slots:
         QVERIFY(!QFile::exists(Dir() + QStringLiteral("人员.db")));
     }
 
+    // demo on a directory that names the server fills the server's tables, never table
+    // files beside the service file; tables that are missing or hold rows are refused
+    // before anything is written.
+    void demoFillsTheServersEmptyTables() {
+        WriteService();
+        const Run withoutTables = Admin({"demo", Dir()});
+        QCOMPARE(withoutTables.exitCode, 1);
+        QVERIFY2(withoutTables.out.contains(QStringLiteral("server-init")),
+                 qPrintable(withoutTables.out));
+        QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
+        QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("<no table>"));
+
+        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "X1", "临时"}).exitCode, 0);
+        const Run oneTableHoldsRows = Admin({"demo", Dir()});
+        QCOMPARE(oneTableHoldsRows.exitCode, 1);
+        QVERIFY2(oneTableHoldsRows.out.contains(QStringLiteral("已有数据")),
+                 qPrintable(oneTableHoldsRows.out));
+        QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("1"));
+        QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("0"));
+        QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("0"));
+
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, "DELETE FROM " + PgIdentifier(schema_) + ".\"身份\"");
+        PQfinish(conn);
+        const Run demo = Admin({"demo", Dir()});
+        QCOMPARE(demo.exitCode, 0);
+        for (const QString &table : QStringList{"人员", "身份", "权限"})
+            QCOMPARE(Count(table), QStringLiteral("3"));
+        QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
+        const Run list = Admin({"list", "--dir", Dir()});
+        QVERIFY2(list.out.contains(QStringLiteral("存储：数据库服务器")) &&
+                     list.out.contains(QStringLiteral("编号=hr01")),
+                 qPrintable(list.out));
+    }
+
     void migrateCopiesTheFilesAndPutsThemAside() {
         QCOMPARE(Admin({"demo", Dir()}).exitCode, 0);
         WriteService();

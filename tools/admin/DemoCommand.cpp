@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "Exceptions.h"
 #include "Password.h"
+#include "RowStore.h"
 #include "Rows.h"
 #include "Secret.h"
 
@@ -51,18 +52,25 @@ QString RandomPassword() {
     return password;
 }
 
-void RefuseIfHoldsRows(const QString &directory, const TableDef &def) {
+void RefuseIfHoldsRows(const QString &directory, const TableDef &def, bool onServer) {
     std::unique_ptr<TTable> table;
     try {
         table = OpenForReading(directory, def);
     } catch (const Exception &e) {
+        // The server's tables are made by server-init, never by demo.
+        if (onServer)
+            throw ToolError(QStringLiteral("%1；服务器上的表要先用 renshi-admin server-init "
+                                           "建好，demo 什么也没有改")
+                                .arg(e.Message()));
         throw ToolError(
             QStringLiteral("无法打开 %1：%2").arg(directory + def.FileName(), WithSystemReason(e)));
     }
+    const QString shown =
+        onServer ? QStringLiteral("数据表 %1").arg(def.stem) : directory + def.FileName();
     if (CountRows(*table) > 0)
         throw ToolError(QStringLiteral("%1 里已有数据；demo 只在空表上建演示数据，"
                                        "什么也没有改")
-                            .arg(directory + def.FileName()));
+                            .arg(shown));
 }
 
 void AppendToEmpty(TTable &table, const QVector<RowValues> &rows) {
@@ -81,11 +89,14 @@ void AppendToEmpty(TTable &table, const QVector<RowValues> &rows) {
 void RunDemo(const Arguments &args) {
     const QString directory = TargetDirectory(args, true);
 
-    // Check every existing table before anything is created or written.
+    // Check every existing table before anything is created or written. A directory
+    // that names a server gets no table files: beside its service file they make the
+    // directory name two stores, which every program refuses.
+    const bool onServer = QFileInfo::exists(directory + kServerFileName);
     QVector<TableDef> missing;
     for (const TableDef &def : AllTables()) {
-        if (QFileInfo::exists(directory + def.FileName()))
-            RefuseIfHoldsRows(directory, def);
+        if (onServer || QFileInfo::exists(directory + def.FileName()))
+            RefuseIfHoldsRows(directory, def, onServer);
         else
             missing << def;
     }

@@ -62,6 +62,11 @@ QString WithoutRowNumbers(const ServerName &server, const QString &table) {
         .arg(server.Shown(), table);
 }
 
+QString RowNumbersNotIntegers(const ServerName &server, const QString &table) {
+    return QStringLiteral("%1中的数据表 '%2' 的行号列 \"行号\" 不是整数列，无法按行读写")
+        .arg(server.Shown(), table);
+}
+
 QString RowGone(const ServerName &server, const QString &table) {
     return QStringLiteral("要保存的记录已不在%1的数据表 '%2' 中，可能已被删除")
         .arg(server.Shown(), table);

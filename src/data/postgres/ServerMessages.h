@@ -22,6 +22,7 @@ QString BothStores(const QString &serviceFile, const QString &tableFiles);
 QString NoDatabase(const ServerName &server);
 QString WithoutTable(const ServerName &server, const QString &table);
 QString WithoutRowNumbers(const ServerName &server, const QString &table);
+QString RowNumbersNotIntegers(const ServerName &server, const QString &table);
 QString RowGone(const ServerName &server, const QString &table);
 QString Dropped(const ServerName &server);
 // The message for a failed statement, from its SQLSTATE code.

@@ -46,9 +46,13 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
         const QByteArray name = PgIdentifier(column.name);
         const int width = DeclaredWidth(column.type);
         QByteArray sql = name + ' ' + column.type.toUtf8();
+        // The server's converter maps U+1E3F and U+E7C7 the other way round from the
+        // program's (one of them two bytes, the other four); swapped first, both count
+        // the same bytes, so that what the program fitted is never refused here.
         if (width > 0)
-            sql += " CHECK (octet_length(convert_to(" + name +
-                   ", 'GB18030')) <= " + QByteArray::number(width) + ")";
+            sql += " CHECK (octet_length(convert_to(translate(" + name +
+                   ", chr(7743) || chr(59335), chr(59335) || chr(7743)), 'GB18030')) <= " +
+                   QByteArray::number(width) + ")";
         columns.append(sql);
     }
     // Last, so that a hand-written INSERT without a column list fills the named columns.

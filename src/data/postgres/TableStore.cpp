@@ -42,21 +42,30 @@ void TableStore::Open(const QString &serviceFile, const QString &tableName, bool
 
         bool hasRowNumber = false;
         const PgResult columns = connection_.Exec(
-            "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+            "SELECT attname, format_type(atttypid, atttypmod), "
+            "atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype), "
+            "atttypid = 'bpchar'::regtype FROM pg_attribute "
             "WHERE attrelid = $1 AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
             {oid});
+        QByteArrayList quoted;
         for (int i = 0; i < columns.Rows(); ++i) {
-            if (columns.Text(i, 0) == kRowNumberColumn)
+            const QString name = columns.Text(i, 0);
+            if (name == kRowNumberColumn) {
+                // Rows are addressed by this number: text in it would address none.
+                if (columns.Text(i, 2) != QLatin1String("t"))
+                    throw EDatabaseError(
+                        ServerMessage::RowNumbersNotIntegers(connection_.Server(), tableName_));
                 hasRowNumber = true;
-            else
-                columns_.append(ColumnFromDeclaredType(columns.Text(i, 0), columns.Text(i, 1)));
+                continue;
+            }
+            columns_.append(ColumnFromDeclaredType(name, columns.Text(i, 1)));
+            // character(n) pads with blanks; as text it reads as stored, as on the files.
+            quoted.append(PgIdentifier(name) +
+                          (columns.Text(i, 3) == QLatin1String("t") ? "::text" : ""));
         }
         if (!hasRowNumber)
             throw EDatabaseError(
                 ServerMessage::WithoutRowNumbers(connection_.Server(), tableName_));
-        QByteArrayList quoted;
-        for (const ColumnInfo &column : std::as_const(columns_))
-            quoted.append(PgIdentifier(column.name));
         selectRows_ = "SELECT " + kRowNumber + (quoted.isEmpty() ? "" : ", " + quoted.join(", ")) +
                       " FROM " + table_;
 
