@@ -106,16 +106,25 @@ class Desktop:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ["QT_ACCESSIBILITY"] = "1"
         os.environ.setdefault("LANG", "C.UTF-8")
-        window_manager = self._start(["openbox", "--sm-disable"])
-        # The window manager is ready once it has claimed the root window.
-        try:
-            wait_for(lambda: b"window id" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout,
-                60, "the window manager")
-        except AssertionError:
-            fate = window_manager.poll()
-            raise AssertionError("the window manager did not claim display %s (openbox %s)" % (
-                os.environ["DISPLAY"], "still running" if fate is None else "exited with %s" % fate))
+        # The window manager is ready once it has claimed the root window. On a loaded
+        # machine it has now and then not come up at all; a second one is started then.
+        def claimed():
+            return b"window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout
+        for attempt in (1, 2):
+            window_manager = self._start(["openbox", "--sm-disable"])
+            try:
+                wait_for(claimed, 30, "the window manager")
+                break
+            except AssertionError:
+                fate = window_manager.poll()
+                window_manager.kill()
+                window_manager.wait()
+                if attempt == 2:
+                    raise AssertionError(
+                        "the window manager did not claim display %s twice (openbox %s)" % (
+                            os.environ["DISPLAY"],
+                            "still running" if fate is None else "exited with %s" % fate))
         self._start([ACCESSIBILITY_BUS, "--launch-immediately"])
         time.sleep(0.3)  # the accessibility bus registers itself on the session bus
         return self
