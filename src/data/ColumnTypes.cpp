@@ -88,6 +88,14 @@ QString CutToWidth(const QString &text, int width) {
     return text;
 }
 
+QString CutUtf8ToWidth(const char *utf8, qsizetype bytes, int width) {
+    const QString text = QString::fromUtf8(utf8, bytes);
+    // As many UTF-16 units as UTF-8 bytes: every character is ASCII, one GB18030 byte.
+    if (text.size() == bytes)
+        return width > 0 && bytes > width ? text.left(width) : text;
+    return CutToWidth(text, width);
+}
+
 QString ValueText(const QVariant &value) {
     if (value.isNull())
         return QString();

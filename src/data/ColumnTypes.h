@@ -29,6 +29,10 @@ int ReadCharacters(const ColumnInfo &column);
 // The longest start of `text` whose GB18030 form fits `width` bytes, cut between
 // characters, never inside one. A width of 0 or less keeps the whole text.
 QString CutToWidth(const QString &text, int width);
+// The same for text given as `bytes` bytes of UTF-8, as a table file holds it. Text of
+// ASCII only, the usual job number or password hash, is cut without a look at each
+// character.
+QString CutUtf8ToWidth(const char *utf8, qsizetype bytes, int width);
 
 // A value as the table objects hold it: null (no value), bool (flags) or a non-empty text.
 // Its text form: "" for no value, "True"/"False" for a flag.

@@ -345,6 +345,14 @@ private slots:
         QTest::newRow("ASCII before, cut in bytes")
             << "VARCHAR(5)"
             << "'abc' || " + huge << QStringLiteral("abc名");
+        QTest::newRow("huge ASCII, VARCHAR(10)")
+            << "VARCHAR(10)"
+            << "replace(hex(zeroblob(2000000)), '00', 'a')" << QString(10, u'a');
+        // Fewer UTF-8 bytes than the width, but À takes four GB18030 bytes.
+        QTest::newRow("short in UTF-8, long in GB18030")
+            << "VARCHAR(5)" << QStringLiteral("'aaÀb'") << QStringLiteral("aa");
+        QTest::newRow("a character outside the basic plane, four bytes")
+            << "VARCHAR(6)" << QStringLiteral("'𠀀𠀀'") << QStringLiteral("𠀀");
         QTest::newRow("no width: the first 8,192 characters")
             << "TEXT" << huge << QString(8192, QChar(u'名'));
         QTest::newRow("a blob, no width") << ""

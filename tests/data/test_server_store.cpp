@@ -304,6 +304,57 @@ private slots:
                  QStringList{"丁"});
     }
 
+    // Each table's row count is kept beside it, so that opening a large table need not
+    // count its rows. It follows writes of every kind, from any connection; a count that
+    // is wrong or unknown still gives the right rows.
+    void theKeptRowCountFollowsEveryWrite_data() {
+        QTest::addColumn<QString>("sql"); // run on the server after A1, A2 and A3 are stored
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("kept"); // the kept count is exact afterwards
+        QTest::newRow("rows added in one statement")
+            << "INSERT INTO 人员 (编号) SELECT 'B' || i FROM generate_series(1, 500) i;" << 503
+            << true;
+        QTest::newRow("rows deleted in one statement")
+            << "DELETE FROM 人员 WHERE 编号 <> 'A2';" << 1 << true;
+        QTest::newRow("every row removed at once") << "TRUNCATE 人员;" << 0 << true;
+        QTest::newRow("a count gone wrong")
+            << "UPDATE 变更计数 SET 行数 = 7, 次数 = 次数 + 1 WHERE 表 = '人员';" << 3 << false;
+        QTest::newRow("a count that is unknown")
+            << "UPDATE 变更计数 SET 行数 = NULL, 次数 = 次数 + 1 WHERE 表 = '人员';" << 3 << false;
+        QTest::newRow("rows added under a trigger that keeps no count")
+            << "DROP TRIGGER 记下插入 ON 人员; CREATE TRIGGER 记下插入 AFTER INSERT ON 人员 "
+               "FOR EACH STATEMENT EXECUTE FUNCTION 记下变更(); "
+               "INSERT INTO 人员 (编号) VALUES ('C1');"
+            << 4 << false;
+    }
+    void theKeptRowCountFollowsEveryWrite() {
+        QFETCH(QString, sql);
+        QFETCH(int, count);
+        QFETCH(bool, kept);
+        fixture::AddPeople(path_, {{"A1", "甲"}, {"A2", "乙"}, {"A3", "丙"}});
+        auto t = OpenPeople();
+        QCOMPARE(t->RecordCount(), 3);
+        fixture::Exec(path_, sql);
+        t->Refresh();
+        QCOMPARE(t->RecordCount(), count);
+        t->Append();
+        t->FieldByName(kJobNo).SetAsString(QStringLiteral("D1"));
+        t->Post();
+        QCOMPARE(t->RecordCount(), count + 1);
+        auto other = OpenPeople(QStringLiteral("Table2"));
+        QCOMPARE(other->RecordCount(), count + 1);
+        other->Last();
+        QCOMPARE(other->FieldByName(kJobNo).AsString(), QStringLiteral("D1"));
+        const QString exact =
+            fixture::Column(
+                path_,
+                QStringLiteral(
+                    "SELECT coalesce(行数 = (SELECT count(*) FROM 人员), false) FROM 变更计数 "
+                    "WHERE 表 = '人员'"))
+                .value(0);
+        QCOMPARE(exact == QLatin1String("1"), kept); // a flag reads as 1 or 0
+    }
+
     // The server checks the widths too, in GB18030 bytes, for any other program.
     void theServerChecksWidthsInGb18030Bytes() {
         PGconn *conn = fixture::server::ConnectTo(dir_->path());

@@ -27,15 +27,40 @@ QByteArrayList WriteCounterStatements(const QString &schema) {
     const QByteArray counter = Qualified(schema, kWriteCountTable);
     return {
         "CREATE TABLE " + counter +
-            " (\"表\" text PRIMARY KEY, \"次数\" bigint NOT NULL DEFAULT 0)",
+            " (\"表\" text PRIMARY KEY, \"次数\" bigint NOT NULL DEFAULT 0, "
+            "\"行数\" bigint DEFAULT 0)",
+        // Counts each write statement and keeps the table's row count, which the server
+        // would otherwise count row by row for every table object that opens the table.
+        // The inserted and deleted rows come from the statement's transition tables,
+        // which the triggers that pass the argument '行数' name; under a trigger that
+        // passes none the count becomes unknown (no value), and readers count the rows.
         // Runs as its owner, so that a workstation's role needs no right on the counter
         // beyond reading it.
         "CREATE FUNCTION " + Qualified(schema, QStringLiteral("记下变更")) +
             "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog "
-            "AS $body$ BEGIN EXECUTE format('INSERT INTO %I.%I AS c (\"表\", \"次数\") "
-            "VALUES ($1, 1) ON CONFLICT (\"表\") DO UPDATE SET \"次数\" = c.\"次数\" + 1', "
-            "TG_TABLE_SCHEMA, '" +
-            kWriteCountTable.toUtf8() + "') USING TG_TABLE_NAME; RETURN NULL; END $body$",
+            "AS $body$ DECLARE change bigint := 0; BEGIN "
+            "IF TG_OP IN ('INSERT', 'DELETE') THEN change := NULL; END IF; "
+            "IF TG_NARGS > 0 AND TG_OP = 'INSERT' THEN "
+            "SELECT count(*) INTO change FROM \"新行\"; "
+            "ELSIF TG_NARGS > 0 AND TG_OP = 'DELETE' THEN "
+            "SELECT -count(*) INTO change FROM \"旧行\"; END IF; "
+            "EXECUTE format('INSERT INTO %I.%I AS c (\"表\", \"次数\", \"行数\") "
+            "VALUES ($1, 1, NULL) ON CONFLICT (\"表\") DO UPDATE SET "
+            "\"次数\" = c.\"次数\" + 1, \"行数\" = CASE WHEN $3 THEN 0 "
+            "ELSE c.\"行数\" + $2 END', TG_TABLE_SCHEMA, '" +
+            kWriteCountTable.toUtf8() +
+            "') USING TG_TABLE_NAME, change, TG_OP = 'TRUNCATE'; RETURN NULL; END $body$",
+    };
+}
+
+QByteArrayList CountingTriggerStatements(const QByteArray &table, const QByteArray &function) {
+    const QByteArray call = " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "('行数')";
+    return {
+        "CREATE TRIGGER \"记下插入\" AFTER INSERT ON " + table +
+            " REFERENCING NEW TABLE AS \"新行\"" + call,
+        "CREATE TRIGGER \"记下删除\" AFTER DELETE ON " + table +
+            " REFERENCING OLD TABLE AS \"旧行\"" + call,
+        "CREATE TRIGGER \"记下变更\" AFTER UPDATE OR TRUNCATE ON " + table + call,
     };
 }
 
@@ -63,10 +88,7 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
         statements.append("CREATE INDEX " + PgIdentifier(def.stem + QLatin1Char('_') + column) +
                           " ON " + table + " (lower(" + PgIdentifier(column) +
                           "::text COLLATE \"C\"))");
-    statements.append(
-        "CREATE TRIGGER \"记下变更\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
-        " FOR EACH STATEMENT EXECUTE FUNCTION " + Qualified(schema, QStringLiteral("记下变更")) +
-        "()");
+    statements += CountingTriggerStatements(table, Qualified(schema, QStringLiteral("记下变更")));
     statements.append("INSERT INTO " + Qualified(schema, kWriteCountTable) + " (\"表\") VALUES ('" +
                       def.stem.toUtf8() + "')");
     return statements;

@@ -20,6 +20,8 @@ QString DefaultSchema(); // "renshi"
 QByteArrayList WriteCounterStatements(const QString &schema);
 // One table of `def`'s layout with its checks, index and counting trigger.
 QByteArrayList TableStatements(const QString &schema, const TableDef &def);
+// The triggers that count a table's writes and keep its row count, calling `function`.
+QByteArrayList CountingTriggerStatements(const QByteArray &table, const QByteArray &function);
 // The schema, the counter and the three tables.
 QByteArrayList SchemaStatements(const QString &schema);
 // What a workstation's role needs: read and write rows, nothing more.

@@ -74,12 +74,22 @@ void TableStore::Open(const QString &serviceFile, const QString &tableName, bool
             "SELECT has_table_privilege($1::oid, 'INSERT') AND has_table_privilege($1::oid, "
             "'UPDATE') AND has_table_privilege($1::oid, 'DELETE') "
             "AND current_setting('transaction_read_only') = 'off', "
-            "to_regclass(quote_ident($2) || '.' || quote_ident($3)) IS NOT NULL",
+            "to_regclass(quote_ident($2) || '.' || quote_ident($3)) IS NOT NULL, "
+            "EXISTS (SELECT FROM pg_attribute WHERE attrelid = to_regclass(quote_ident($2) || "
+            "'.' || quote_ident($3)) AND attname = '行数' AND NOT attisdropped)",
             {oid, schema, kWriteCountTable});
         readOnly_ = readOnly || rights.Text(0, 0) != QLatin1String("t");
+        const QByteArray counter = PgIdentifier(schema) + '.' + PgIdentifier(kWriteCountTable);
         if (rights.Text(0, 1) == QLatin1String("t"))
-            counter_ = "SELECT \"次数\" FROM " + PgIdentifier(schema) + '.' +
-                       PgIdentifier(kWriteCountTable) + " WHERE \"表\" = $1";
+            counter_ = "SELECT \"次数\" FROM " + counter + " WHERE \"表\" = $1";
+        // The row count kept beside the table, read in the same statement (one snapshot)
+        // as the ends of the row numbers; the server counts the rows when none is kept.
+        countKept_ = rights.Text(0, 2) == QLatin1String("t");
+        bounds_ = "SELECT " +
+                  (countKept_ ? "coalesce((SELECT \"行数\" FROM " + counter +
+                                    " WHERE \"表\" = $1), (SELECT count(*) FROM " + table_ + "))"
+                              : QByteArray("count(*)")) +
+                  ", min(" + kRowNumber + "), max(" + kRowNumber + ") FROM " + table_;
         writeCount_ = WriteCount();
         generation_ = connection_.Generation();
     } catch (...) {
@@ -95,6 +105,8 @@ void TableStore::Close() {
     tableName_.clear();
     table_.clear();
     counter_.clear();
+    bounds_.clear();
+    countKept_ = false;
     selectRows_.clear();
     writeCount_.reset();
     readOnly_ = false;
@@ -210,16 +222,18 @@ std::optional<TableStore::Row> TableStore::Find(int column, const QString &text,
 void TableStore::EnsureLayout() {
     if (layout_.Known())
         return;
-    const PgResult bounds = connection_.Exec("SELECT count(*), min(" + kRowNumber + "), max(" +
-                                             kRowNumber + ") FROM " + table_);
-    const qint64 count = bounds.Integer(0, 0);
-    if (count == 0) {
+    const PgResult bounds =
+        countKept_ ? connection_.Exec(bounds_, {tableName_}) : connection_.Exec(bounds_);
+    if (bounds.IsNull(0, 1)) { // no rows
         layout_.SetDense(1, 0);
         return;
     }
+    // A kept count that is missing or disagrees with the rows leads to the list of row
+    // numbers, which is right whatever the count says.
+    const qint64 count = bounds.IsNull(0, 0) ? -1 : bounds.Integer(0, 0);
     const qint64 first = bounds.Integer(0, 1);
     const qint64 last = bounds.Integer(0, 2);
-    if (last - first + 1 == count) {
+    if (count > 0 && last - first + 1 == count) {
         layout_.SetDense(first, count);
         return;
     }

@@ -64,9 +64,11 @@ private:
     bool readOnly_ = false;
     bool inWrite_ = false;
     QVector<ColumnInfo> columns_;
-    QByteArray table_;      // schema-qualified, quoted
-    QByteArray counter_;    // the write-count table beside it; empty when there is none
-    QByteArray selectRows_; // "SELECT 行号, every column FROM table"
+    QByteArray table_;       // schema-qualified, quoted
+    QByteArray counter_;     // the write-count table beside it; empty when there is none
+    QByteArray selectRows_;  // "SELECT 行号, every column FROM table"
+    QByteArray bounds_;      // the row count and the first and last row numbers
+    bool countKept_ = false; // the count comes from the write-count table ($1: this table)
     std::optional<qint64> writeCount_;
     int generation_ = 0; // of the connection when last looked
     RowLayout layout_;

@@ -18,14 +18,17 @@ QString ColumnText(sqlite3_stmt *statement, int column) {
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-// A cell as the select list reads it: cut to the most characters reading can need, in the
-// query itself, so that a huge cell never reaches this process whole. A cell that fits is
-// read as it is stored (no copy, and a number stays a number).
+// A cell as the select list reads it: a cell too long for what reading can need is cut
+// in the query itself, so that a huge cell never reaches this process whole. The test is
+// on the cell's stored size, which the engine knows without looking at its characters:
+// up to four bytes a character, what passes is still bounded, and the exact cut to the
+// column's width follows on this side. A cell that fits is read as it is stored (no copy,
+// and a number stays a number).
 QByteArray BoundedCell(const ColumnInfo &column) {
     const QByteArray name = QuotedIdentifier(column.name);
-    const QByteArray characters = QByteArray::number(ReadCharacters(column));
-    return "iif(length(" + name + ") > " + characters + ", substr(" + name + ", 1, " + characters +
-           "), " + name + ")";
+    const int characters = ReadCharacters(column);
+    return "iif(length(CAST(" + name + " AS BLOB)) > " + QByteArray::number(characters * 4) +
+           ", substr(" + name + ", 1, " + QByteArray::number(characters) + "), " + name + ")";
 }
 
 QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info) {
@@ -39,7 +42,8 @@ QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info
             return sqlite3_column_double(statement, column) != 0.0;
         return FlagFromText(ColumnText(statement, column));
     }
-    const QString text = CutToWidth(ColumnText(statement, column), info.size);
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const QString text = CutUtf8ToWidth(utf8, sqlite3_column_bytes(statement, column), info.size);
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 } // namespace
