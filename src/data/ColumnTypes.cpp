@@ -88,6 +88,16 @@ QString CutToWidth(const QString &text, int width) {
     return text;
 }
 
+QString CutToCharacters(const QString &text, int characters) {
+    if (text.size() <= characters)
+        return text;
+    qsizetype i = 0;
+    for (int counted = 0; counted < characters && i < text.size(); ++counted)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                              : 1;
+    return text.left(i);
+}
+
 QString CutUtf8ToWidth(const char *utf8, qsizetype bytes, int width) {
     const QString text = QString::fromUtf8(utf8, bytes);
     // As many UTF-16 units as UTF-8 bytes: every character is ASCII, one GB18030 byte.

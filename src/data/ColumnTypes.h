@@ -26,6 +26,9 @@ ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredTy
 // The most characters of a cell of `column` that reading can need.
 int ReadCharacters(const ColumnInfo &column);
 
+// The first `characters` characters (code points, as the engine's substr counts) of `text`.
+QString CutToCharacters(const QString &text, int characters);
+
 // The longest start of `text` whose GB18030 form fits `width` bytes, cut between
 // characters, never inside one. A width of 0 or less keeps the whole text.
 QString CutToWidth(const QString &text, int width);

@@ -385,6 +385,43 @@ private slots:
                  QStringList{"L2 " + sizeBefore});
     }
 
+    // The grid reads a block of rows as stored unless one of its cells is too long for
+    // that; either way each cell reads as the current row's own read gives it.
+    void aBlockReadsAsItsRowsWhateverItsCells_data() {
+        QTest::addColumn<QString>("extra"); // one more row, or none
+        QTest::newRow("every cell within what a block reads as stored") << QString();
+        QTest::newRow("a huge cell in the block")
+            << "INSERT INTO 身份 VALUES ('L3', 'abc', replace(hex(zeroblob(2000000)), '00', "
+               "'名'));";
+    }
+    void aBlockReadsAsItsRowsWhateverItsCells() {
+        QFETCH(QString, extra);
+        const QString path = Path(QStringLiteral("身份.db"));
+        // Row L4's last cell: 8,100 characters outside the basic plane, 32,400 bytes.
+        fixture::Exec(path, QStringLiteral(
+                                "CREATE TABLE 身份 (编号 VARCHAR(10), 名称 VARCHAR(20), 备注 TEXT);"
+                                "INSERT INTO 身份 VALUES ('L1', '一级', 'x');"
+                                "INSERT INTO 身份 VALUES ('L2', replace(hex(zeroblob(150)), '00', "
+                                "'名'), replace(hex(zeroblob(9000)), '00', 'b'));"
+                                "INSERT INTO 身份 VALUES ('L4', replace(hex(zeroblob(200)), '00', "
+                                "'a'), replace(hex(zeroblob(8100)), '00', '𠀀'));"
+                                "INSERT INTO 身份 VALUES ('L5', '五级', '  true');") +
+                                extra);
+        auto t = Table(QStringLiteral("身份"));
+        t->Open();
+        QStringList grid;
+        for (int row = 0; row < t->RecordCount(); ++row)
+            grid << t->DisplayText(row, 1) + '|' + t->DisplayText(row, 2);
+        QStringList current;
+        for (t->First(); !t->Eof(); t->Next())
+            current << t->Fields(1).AsString() + '|' + t->Fields(2).AsString();
+        QCOMPARE(grid, current);
+        QCOMPARE(grid.value(1), QString(10, u'名') + '|' + QString(8192, u'b'));
+        QCOMPARE(grid.value(2), QString(20, u'a') + '|' + QStringLiteral("𠀀").repeated(8100));
+        if (!extra.isEmpty())
+            QCOMPARE(grid.value(4), "abc|" + QString(8192, u'名'));
+    }
+
     // Widths read from the file are bounded, however absurd the declared type.
     void absurdWidths_data() {
         QTest::addColumn<QString>("declared");

@@ -167,6 +167,16 @@ bool StatementUse::Step() {
     connection_.Fail(rc);
 }
 
+bool StatementUse::StepUnlessTooBig(bool &tooBig) {
+    const int rc = sqlite3_step(statement_);
+    tooBig = rc == SQLITE_TOOBIG;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE || tooBig)
+        return false;
+    connection_.Fail(rc);
+}
+
 OneOffStatement::OneOffStatement(SqliteConnection &connection, const QByteArray &sql) {
     const int rc = sqlite3_prepare_v2(connection.Handle(), sql.constData(),
                                       static_cast<int>(sql.size()), &statement_, nullptr);

@@ -58,6 +58,9 @@ public:
     void BindText(int parameter, const QString &text);
     void BindInt(int parameter, qint64 value);
     bool Step(); // true for a row, false when done; throws on failure
+    // As Step, but a value longer than the connection's length limit ends the rows and
+    // sets `tooBig` instead of failing.
+    bool StepUnlessTooBig(bool &tooBig);
     sqlite3_stmt *Get() const { return statement_; }
 
 private:

@@ -31,6 +31,21 @@ QByteArray BoundedCell(const ColumnInfo &column) {
            ", substr(" + name + ", 1, " + QByteArray::number(characters) + "), " + name + ")";
 }
 
+// The engine's limit on the length of any value, lowered while a block of rows is read as
+// stored: a cell beyond it fails the read instead of being loaded.
+class LengthLimit {
+public:
+    LengthLimit(sqlite3 *db, int bytes)
+        : db_(db), previous_(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bytes)) {}
+    ~LengthLimit() { sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, previous_); }
+    LengthLimit(const LengthLimit &) = delete;
+    LengthLimit &operator=(const LengthLimit &) = delete;
+
+private:
+    sqlite3 *db_;
+    int previous_;
+};
+
 QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info) {
     const int storage = sqlite3_column_type(statement, column);
     if (storage == SQLITE_NULL)
@@ -40,10 +55,15 @@ QVariant StoredValue(sqlite3_stmt *statement, int column, const ColumnInfo &info
             return sqlite3_column_int64(statement, column) != 0;
         if (storage == SQLITE_FLOAT)
             return sqlite3_column_double(statement, column) != 0.0;
-        return FlagFromText(ColumnText(statement, column));
+        return FlagFromText(CutToCharacters(ColumnText(statement, column), kFlagReadCharacters));
     }
+    // A cell read as stored is cut here as the query would have cut it.
     const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    const QString text = CutUtf8ToWidth(utf8, sqlite3_column_bytes(statement, column), info.size);
+    const QString text =
+        info.size > 0
+            ? CutUtf8ToWidth(utf8, sqlite3_column_bytes(statement, column), info.size)
+            : CutToCharacters(QString::fromUtf8(utf8, sqlite3_column_bytes(statement, column)),
+                              kUnlimitedReadCharacters);
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 } // namespace
@@ -97,9 +117,15 @@ void TableStore::Open(const QString &path, const QString &tableName, bool readOn
             }
         }
         QByteArrayList cells;
-        for (const ColumnInfo &column : std::as_const(columns_))
+        QByteArrayList stored;
+        storedCellLimit_ = 4 * kFlagReadCharacters;
+        for (const ColumnInfo &column : std::as_const(columns_)) {
             cells.append(BoundedCell(column));
+            stored.append(QuotedIdentifier(column.name));
+            storedCellLimit_ = std::max(storedCellLimit_, 4 * ReadCharacters(column));
+        }
         selectRows_ = "SELECT " + rowid_ + ", " + cells.join(", ") + " FROM " + table_;
+        selectStored_ = "SELECT " + rowid_ + ", " + stored.join(", ") + " FROM " + table_;
         if (rowid_.isEmpty())
             throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
         try {
@@ -124,6 +150,7 @@ void TableStore::Close() {
     table_.clear();
     rowid_.clear();
     selectRows_.clear();
+    selectStored_.clear();
     readOnly_ = false;
     Forget();
 }
@@ -284,29 +311,45 @@ const TableStore::Values *TableStore::RowAt(int position) {
         const int last =
             static_cast<int>(std::min<qint64>(layout_.Count(), qint64(first) + kBlockRows) - 1);
         QVector<Values> rows(last - first + 1, Values(columns_.size()));
-        StatementUse use(connection_, selectRows_ + " WHERE " + rowid_ +
-                                          " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);
-        use.BindInt(1, layout_.RowidAt(first));
-        use.BindInt(2, layout_.RowidAt(last));
-        // Rows another connection deleted meanwhile stay empty; ones it added are skipped.
-        int k = first;
-        int found = 0;
-        int skipped = 0;
-        while (k <= last && use.Step()) {
-            const qint64 rowid = sqlite3_column_int64(use.Get(), 0);
-            while (k <= last && layout_.RowidAt(k) < rowid)
-                ++k;
-            if (k <= last && layout_.RowidAt(k) == rowid) {
-                rows[k++ - first] = ReadValues(use.Get(), 1);
-                ++found;
-            } else {
-                ++skipped;
-            }
+        // The grid reads blocks as stored, the engine refusing any cell longer than
+        // reading can need; the rare block that holds one is read again cut in the query.
+        bool tooBig = false;
+        {
+            const LengthLimit limit(connection_.Handle(), storedCellLimit_);
+            ReadBlock(selectStored_, first, last, rows, tooBig);
         }
-        CheckAgrees(found == last - first + 1 && skipped == 0);
+        if (tooBig) {
+            rows.fill(Values(columns_.size()));
+            ReadBlock(selectRows_, first, last, rows, tooBig);
+        }
         it = blocks_.insert(block, rows);
     }
     return &(*it)[position - block * kBlockRows];
+}
+
+void TableStore::ReadBlock(const QByteArray &select, int first, int last, QVector<Values> &rows,
+                           bool &tooBig) {
+    StatementUse use(connection_,
+                     select + " WHERE " + rowid_ + " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);
+    use.BindInt(1, layout_.RowidAt(first));
+    use.BindInt(2, layout_.RowidAt(last));
+    // Rows another connection deleted meanwhile stay empty; ones it added are skipped.
+    int k = first;
+    int found = 0;
+    int skipped = 0;
+    while (k <= last && use.StepUnlessTooBig(tooBig)) {
+        const qint64 rowid = sqlite3_column_int64(use.Get(), 0);
+        while (k <= last && layout_.RowidAt(k) < rowid)
+            ++k;
+        if (k <= last && layout_.RowidAt(k) == rowid) {
+            rows[k++ - first] = ReadValues(use.Get(), 1);
+            ++found;
+        } else {
+            ++skipped;
+        }
+    }
+    if (!tooBig)
+        CheckAgrees(found == last - first + 1 && skipped == 0);
 }
 
 void TableStore::CheckAgrees(bool agrees) {

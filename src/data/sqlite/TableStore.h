@@ -66,6 +66,10 @@ private:
     qint64 DataVersion();
     std::optional<Row> FirstRowOf(const QByteArray &sql, const qint64 *rowid);
     Values ReadValues(sqlite3_stmt *statement, int firstColumn) const;
+    // Reads the rows at positions first..last with `select`; sets `tooBig` and stops when
+    // a cell is longer than the connection's length limit.
+    void ReadBlock(const QByteArray &select, int first, int last, QVector<Values> &rows,
+                   bool &tooBig);
     void Bind(sqlite3_stmt *statement, int parameter, const QVariant &value);
     void Write(const QByteArray &sql, const QVector<QVariant> &parameters, bool mustChangeARow);
     // Rows read disagree with the positions, which is fine when another connection wrote
@@ -77,9 +81,11 @@ private:
     QString tableName_;
     bool readOnly_ = false;
     QVector<ColumnInfo> columns_;
-    QByteArray table_;      // quoted table name
-    QByteArray rowid_;      // the rowid's name, one that no column shadows
-    QByteArray selectRows_; // "SELECT rowid, every column (cut) FROM table", built at Open
+    QByteArray table_;        // quoted table name
+    QByteArray rowid_;        // the rowid's name, one that no column shadows
+    QByteArray selectRows_;   // "SELECT rowid, every column (cut) FROM table", built at Open
+    QByteArray selectStored_; // the same with every column as stored
+    int storedCellLimit_ = 0; // bytes: the longest cell reading can need, four a character
     qint64 dataVersion_ = 0;
     bool inWrite_ = false;
     RowLayout layout_;
