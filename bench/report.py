@@ -83,9 +83,9 @@ for count in (10_000, 100_000, 1_000_000):
     rows.append(("`Open` of the personnel table, %s rows" % format(count, ","), "%.3f ms" % table[("BM_Open", count)],
                  "< 5 ms", verdict(table[("BM_Open", count)] < 5)))
 # Reading a row by position (the grid's path), per row. The figure before text cells were
-# read cut is this benchmark's best wall-clock median on the code just before that change
-# (2026-12-16, alternating runs with the new code on the same machine).
-READ_FULL_WIDTH_BEFORE_US = 1.9
+# read cut is this benchmark's median on the code just before that change, from 20 runs
+# alternating with the code after it on a quiet machine (2026-12-17, docs/benchmarks-history.md).
+READ_FULL_WIDTH_BEFORE_US = 1.41
 short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
 full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
 rows += [
