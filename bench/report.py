@@ -82,17 +82,17 @@ for count in (10_000, 100_000, 1_000_000):
 for count in (10_000, 100_000, 1_000_000):
     rows.append(("`Open` of the personnel table, %s rows" % format(count, ","), "%.3f ms" % table[("BM_Open", count)],
                  "< 5 ms", verdict(table[("BM_Open", count)] < 5)))
-# Reading a row by position (the grid's path), per row. The figure before text cells were
-# read cut is this benchmark's median on the code just before that change, from 20 runs
-# alternating with the code after it on a quiet machine (2026-12-17, docs/benchmarks-history.md).
-READ_FULL_WIDTH_BEFORE_US = 1.41
+# Reading a row by position (the grid's path), per row. Whether it reads as fast as before
+# text cells were read cut can only be told by runs alternating the code before and after
+# on the same machine: this one's speed moves by a third from one run to the next. Those
+# series are in docs/benchmarks-history.md; this run's figures are shown as measured.
 short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
 full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
 rows += [
     ("a row read by position, 100,000 rows, every text cell at its column's full width (median)",
      "%.2f µs" % full_us,
-     "as fast as before cells were read cut (%.2f µs)" % READ_FULL_WIDTH_BEFORE_US,
-     verdict(full_us <= 1.1 * READ_FULL_WIDTH_BEFORE_US)),
+     "as fast as before cells were read cut: alternating runs in "
+     "[benchmarks-history.md](benchmarks-history.md)", "see there"),
     ("the same with the usual short cells (median)",
      "%.2f µs (full width: %.2f×)" % (short_us, full_us / short_us), "for comparison", ""),
 ]
