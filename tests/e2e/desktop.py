@@ -293,6 +293,44 @@ class Desktop:
                 return item
         raise AssertionError("no menu item %r" % caption)
 
+    # --- the program's own windows -------------------------------------------------
+    def sign_in(self, job_no, password, timeout=30.0):
+        """Types a job number and a password into the login window, as an operator does."""
+        self.type_text(job_no)
+        self.key("Return")
+        self.type_text(password)
+        self.key("Return")
+        self.wait_active("Form2", timeout)
+
+    def choose(self, group, caption):
+        """Opens the main menu's `group` and clicks its entry `caption`."""
+        self.click_accessible(self.menu_item("Form2", group))
+        item = wait_for(lambda: (lambda i: i if self.showing(i) else None)(
+            self.menu_item("Form2", caption)), what="the %s menu to open" % group)
+        self.click_accessible(item)
+
+    def control(self, role, caption, title="Form3"):
+        for node in self.descendants(self.window(title), role):
+            if node.name == caption:
+                return node
+        raise AssertionError("no control %r" % caption)
+
+    def checked(self, caption, title="Form3"):
+        box = self.control(pyatspi.ROLE_CHECK_BOX, caption, title)
+        return box.getState().contains(pyatspi.STATE_CHECKED)
+
+    def identity_name_cell(self, number):
+        """The name cell of an identity's row in the permission window, and its grid: at
+        each showing the first identity's number cell is the current cell, and a click
+        there opens the cell editor instead."""
+        for grid in self.descendants(self.window("Form3"), pyatspi.ROLE_TABLE):
+            table = grid.queryTable()
+            for row in range(table.nRows):
+                cell = table.getAccessibleAt(row, 0)
+                if cell is not None and cell.name == number:
+                    return table.getAccessibleAt(row, 1), grid
+        raise AssertionError("no identity %r in the grids" % number)
+
     def status_texts(self, title="Form2"):
         bars = self.descendants(self.window(title), pyatspi.ROLE_STATUS_BAR)
         assert bars, "no status bar"

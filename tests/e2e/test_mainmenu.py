@@ -20,17 +20,9 @@ class MainMenu(unittest.TestCase):
         d.execute("权限", 'INSERT INTO "权限" VALUES ("A1", 1, 1, 1, 1, 1, 1)')
         d.start_program()
 
-    def sign_in(self, job_no, password):
-        d = self.desktop
-        d.type_text(job_no)
-        d.key("Return")
-        d.type_text(password)
-        d.key("Return")
-        d.wait_active("Form2")
-
     def test_groups_follow_the_identity_across_sign_out(self):
         d = self.desktop
-        self.sign_in("emp01", "pw-emp")
+        d.sign_in("emp01", "pw-emp")
         # "c1" differs from the level number "C1" only in case; no value shows a group.
         self.assertEqual(d.menu_titles(), ["人员管理", "信息查询", "报表打印", "帮助"])
         status = d.status_texts()
@@ -45,7 +37,7 @@ class MainMenu(unittest.TestCase):
 
         # The focus came back to the password box: move to the job number first.
         d.key("shift+Tab")
-        self.sign_in("boss", "pw-boss")
+        d.sign_in("boss", "pw-boss")
         self.assertEqual(d.menu_titles(), ALL_GROUPS)
         self.assertIn("用户身份：系统管理员", d.status_texts())
 

@@ -24,23 +24,8 @@ class Rights(unittest.TestCase):
         d.execute("权限", 'INSERT INTO "权限" VALUES ("C1", 1, 1, 1, 0, 1, 1)')
         d.start_program()
 
-    def sign_in(self, job_no, password):
-        d = self.desktop
-        d.type_text(job_no)
-        d.key("Return")
-        d.type_text(password)
-        d.key("Return")
-        d.wait_active("Form2")
-
-    def choose(self, group, caption):
-        d = self.desktop
-        d.click_accessible(d.menu_item("Form2", group))
-        item = wait_for(lambda: (lambda i: i if d.showing(i) else None)(
-            d.menu_item("Form2", caption)), what="the %s menu to open" % group)
-        d.click_accessible(item)
-
     def sign_out(self):
-        self.choose("帮助", "退出本系统")
+        self.desktop.choose("帮助", "退出本系统")
         self.desktop.wait_active("Form1")
 
     def shown_windows(self):
@@ -57,8 +42,8 @@ class Rights(unittest.TestCase):
 
     def test_sign_out_closes_the_permission_window(self):
         d = self.desktop
-        self.sign_in("admin", "pw-admin")
-        self.choose("系统维护", "权限管理")
+        d.sign_in("admin", "pw-admin")
+        d.choose("系统维护", "权限管理")
         d.wait_active("Form3")
         window = d.window("Form3")
         modify = [b for b in d.descendants(window, pyatspi.ROLE_PUSH_BUTTON) if b.name == "修改"][0]
@@ -77,13 +62,13 @@ class Rights(unittest.TestCase):
 
         # The next person signs in without "系统维护": the window stays closed.
         d.key("shift+Tab")
-        self.sign_in("emp01", "pw-emp")
+        d.sign_in("emp01", "pw-emp")
         time.sleep(0.5)
         self.assertNotIn("Form3", self.shown_windows())
 
     def test_hidden_groups_entry_pressed_does_nothing(self):
         d = self.desktop
-        self.sign_in("emp01", "pw-emp")
+        d.sign_in("emp01", "pw-emp")
         self.assertNotIn("系统维护", d.menu_titles())
         self.press("权限管理")
         time.sleep(1.0)  # the window would be up well within this
@@ -93,7 +78,7 @@ class Rights(unittest.TestCase):
         # The same press for an operator whose group shows opens the window.
         self.sign_out()
         d.key("shift+Tab")
-        self.sign_in("admin", "pw-admin")
+        d.sign_in("admin", "pw-admin")
         self.assertIn("系统维护", d.menu_titles())
         self.press("权限管理")
         d.wait_active("Form3")

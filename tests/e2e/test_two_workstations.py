@@ -70,69 +70,30 @@ class TwoWorkstations(unittest.TestCase):
                     % (", ".join('"%s"' % f for f in FLAGS), self.schema, identity))
         return rows[0] if rows else None
 
-    # --- the windows ---------------------------------------------------------------
-    def sign_in(self, job_no, password):
-        d = self.desktop
-        d.type_text(job_no)
-        d.key("Return")
-        d.type_text(password)
-        d.key("Return")
-        d.wait_active("Form2", 30)
-
-    def choose(self, group, caption):
-        d = self.desktop
-        d.click_accessible(d.menu_item("Form2", group))
-        item = wait_for(lambda: (lambda i: i if d.showing(i) else None)(
-            d.menu_item("Form2", caption)), what="the %s menu to open" % group)
-        d.click_accessible(item)
-
-    def control(self, role, caption):
-        d = self.desktop
-        for node in d.descendants(d.window("Form3"), role):
-            if node.name == caption:
-                return node
-        raise AssertionError("no control %r" % caption)
-
-    def checked(self, caption):
-        box = self.control(pyatspi.ROLE_CHECK_BOX, caption)
-        return box.getState().contains(pyatspi.STATE_CHECKED)
-
-    def identity_name_cell(self, number):
-        """The name cell of an identity's row (a click on the current number cell would open
-        its editor instead)."""
-        d = self.desktop
-        for grid in d.descendants(d.window("Form3"), pyatspi.ROLE_TABLE):
-            table = grid.queryTable()
-            for row in range(table.nRows):
-                cell = table.getAccessibleAt(row, 0)
-                if cell is not None and cell.name == number:
-                    return table.getAccessibleAt(row, 1), grid
-        raise AssertionError("no identity %r in the grids" % number)
-
     def test_a_saved_change_reaches_the_other_workstation_at_its_next_activation(self):
         d = self.desktop
         before = ["人事档案登记", "人员管理", "信息查询", "报表打印", "帮助"]
         after = ["人员管理", "工资管理", "信息查询", "报表打印", "帮助"]
 
         second = d.start_program(self.second_dir)
-        self.sign_in("hr01", "pw-hr")
+        d.sign_in("hr01", "pw-hr")
         self.assertEqual(d.menu_titles(), before)
 
         # The first workstation: B1 gets 工资管理 and loses 人事档案.
         first = d.start_program(self.first_dir)
-        self.sign_in("admin", "pw-admin")
-        self.choose("系统维护", "权限管理")
+        d.sign_in("admin", "pw-admin")
+        d.choose("系统维护", "权限管理")
         d.wait_active("Form3", 30)
-        cell, grid = self.identity_name_cell("B1")
+        cell, grid = d.identity_name_cell("B1")
         d.click_accessible(cell, within=grid)
-        wait_for(lambda: self.checked("人事档案") and not self.checked("工资管理"), 30,
+        wait_for(lambda: d.checked("人事档案") and not d.checked("工资管理"), 30,
                  "B1's flags in the boxes")
-        d.click_accessible(self.control(pyatspi.ROLE_PUSH_BUTTON, "修改"))
-        d.click_accessible(self.control(pyatspi.ROLE_CHECK_BOX, "工资管理"))
-        wait_for(lambda: self.checked("工资管理"), what="工资管理 to be set")
-        d.click_accessible(self.control(pyatspi.ROLE_CHECK_BOX, "人事档案"))
-        wait_for(lambda: not self.checked("人事档案"), what="人事档案 to clear")
-        d.click_accessible(self.control(pyatspi.ROLE_PUSH_BUTTON, "保存"))
+        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "修改"))
+        d.click_accessible(d.control(pyatspi.ROLE_CHECK_BOX, "工资管理"))
+        wait_for(lambda: d.checked("工资管理"), what="工资管理 to be set")
+        d.click_accessible(d.control(pyatspi.ROLE_CHECK_BOX, "人事档案"))
+        wait_for(lambda: not d.checked("人事档案"), what="人事档案 to clear")
+        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "保存"))
         wait_for(lambda: self.stored_flags("B1") == ["f", "t", "t", "f", "t", "t"], 30,
                  "B1's new flags on the server")
         self.assertEqual(d.message_box_text(), None)
@@ -141,10 +102,10 @@ class TwoWorkstations(unittest.TestCase):
         d.switch_to(second, "Form2", 30)
         self.assertEqual(d.menu_titles(), before)
         # ... and its main window's next activation reads the row the first one saved.
-        self.choose("帮助", "退出本系统")
+        d.choose("帮助", "退出本系统")
         d.wait_active("Form1", 30)
         d.key("shift+Tab")
-        self.sign_in("hr01", "pw-hr")
+        d.sign_in("hr01", "pw-hr")
         wait_for(lambda: d.menu_titles() == after, 30, "the second workstation's menu to follow")
         self.assertIn("用户姓名：王芳", d.status_texts())
 
