@@ -32,10 +32,10 @@ void MakeServerTables(const QString &directory, const QString &schema, int peopl
     PgConnection connection;
     connection.Open(QDir(directory).filePath(kServerFileName));
     connection.ExecQuietly("SET client_min_messages = warning"); // no notice of the drop
-    connection.Exec("DROP SCHEMA IF EXISTS " + PgIdentifier(schema) + " CASCADE");
+    connection.Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
     for (const QByteArray &statement : postgres::SchemaStatements(schema))
         connection.Exec(statement);
-    const QByteArray s = PgIdentifier(schema);
+    const QByteArray s = QuotedIdentifier(schema);
     // The same hash string as the files' operators: a sign-in may read it, never match it.
     connection.Exec("INSERT INTO " + s +
                         ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "

@@ -36,9 +36,9 @@ private:
     QString Dir() const { return dir_->path() + QLatin1Char('/'); }
     QString Count(const QString &table) {
         PGconn *conn = fixture::server::Connect();
-        PGresult *result = PQexec(
-            conn, ("SELECT count(*) FROM " + PgIdentifier(schema_) + '.' + PgIdentifier(table))
-                      .constData());
+        PGresult *result = PQexec(conn, ("SELECT count(*) FROM " + QuotedIdentifier(schema_) + '.' +
+                                         QuotedIdentifier(table))
+                                            .constData());
         const QString count = PQresultStatus(result) == PGRES_TUPLES_OK
                                   ? QString::fromUtf8(PQgetvalue(result, 0, 0))
                                   : QStringLiteral("<no table>");
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("0"));
 
         PGconn *conn = fixture::server::Connect();
-        fixture::server::Run(conn, "DELETE FROM " + PgIdentifier(schema_) + ".\"身份\"");
+        fixture::server::Run(conn, "DELETE FROM " + QuotedIdentifier(schema_) + ".\"身份\"");
         PQfinish(conn);
         const Run demo = Admin({"demo", Dir()});
         QCOMPARE(demo.exitCode, 0);

@@ -78,7 +78,7 @@ void RunServerInit(const Arguments &args) {
                                "什么也没有建")
                     .arg(connection.Server().Shown(), schema, existing.join(QStringLiteral("、"))));
         QByteArrayList statements = postgres::SchemaStatements(schema);
-        statements.first() = "CREATE SCHEMA IF NOT EXISTS " + PgIdentifier(schema);
+        statements.first() = "CREATE SCHEMA IF NOT EXISTS " + QuotedIdentifier(schema);
         connection.Exec("BEGIN");
         try {
             for (const QByteArray &statement : std::as_const(statements))
@@ -116,7 +116,8 @@ void RunMigrateToServer(const Arguments &args) {
         connection.Exec("BEGIN");
         try {
             for (const TableDef &def : AllTables()) {
-                const QByteArray table = PgIdentifier(schema) + '.' + PgIdentifier(def.stem);
+                const QByteArray table =
+                    QuotedIdentifier(schema) + '.' + QuotedIdentifier(def.stem);
                 connection.SetSubject(def.stem);
                 if (connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
                     throw ToolError(QStringLiteral("%1的数据表 %2 中已有数据；迁移只往空表里写，"
@@ -130,7 +131,7 @@ void RunMigrateToServer(const Arguments &args) {
                 for (const ColumnDef &column : def.columns) {
                     for (int i = 0; i < columns.size(); ++i) {
                         if (columns[i].name.compare(column.name, Qt::CaseInsensitive) == 0) {
-                            names << PgIdentifier(column.name);
+                            names << QuotedIdentifier(column.name);
                             sources << i;
                             marks << "$" + QByteArray::number(sources.size());
                         }

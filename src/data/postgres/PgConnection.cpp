@@ -238,9 +238,3 @@ void PgConnection::ExecQuietly(const char *sql) {
     if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK)
         PQclear(PQexec(conn_, sql));
 }
-
-QByteArray PgIdentifier(const QString &name) {
-    QByteArray quoted = name.toUtf8();
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlText.h"
+
 #include "ServerMessages.h"
 
 #include <QByteArray>
@@ -60,6 +62,3 @@ private:
     int generation_ = 0;
     bool inTransaction_ = false; // between a BEGIN and its COMMIT or ROLLBACK
 };
-
-// "name" with inner quotes doubled: an identifier as the server reads it.
-QByteArray PgIdentifier(const QString &name);

@@ -10,7 +10,7 @@ namespace postgres {
 namespace {
 constexpr int kBlockRows = 64;
 constexpr int kMaxBlocks = 32;
-const QByteArray kRowNumber = PgIdentifier(kRowNumberColumn);
+const QByteArray kRowNumber = QuotedIdentifier(kRowNumberColumn);
 
 // What NOCASE does on the files: ASCII letters folded, nothing else.
 QString AsciiLower(const QString &text) {
@@ -38,7 +38,7 @@ void TableStore::Open(const QString &serviceFile, const QString &tableName, bool
         const QString schema = found.Text(0, 1);
         tableName_ = found.Text(0, 2);
         connection_.SetSubject(tableName_);
-        table_ = PgIdentifier(schema) + '.' + PgIdentifier(tableName_);
+        table_ = QuotedIdentifier(schema) + '.' + QuotedIdentifier(tableName_);
 
         bool hasRowNumber = false;
         const PgResult columns = connection_.Exec(
@@ -60,7 +60,7 @@ void TableStore::Open(const QString &serviceFile, const QString &tableName, bool
             }
             columns_.append(ColumnFromDeclaredType(name, columns.Text(i, 1)));
             // character(n) pads with blanks; as text it reads as stored, as on the files.
-            quoted.append(PgIdentifier(name) +
+            quoted.append(QuotedIdentifier(name) +
                           (columns.Text(i, 3) == QLatin1String("t") ? "::text" : ""));
         }
         if (!hasRowNumber)
@@ -79,7 +79,8 @@ void TableStore::Open(const QString &serviceFile, const QString &tableName, bool
             "'.' || quote_ident($3)) AND attname = '行数' AND NOT attisdropped)",
             {oid, schema, kWriteCountTable});
         readOnly_ = readOnly || rights.Text(0, 0) != QLatin1String("t");
-        const QByteArray counter = PgIdentifier(schema) + '.' + PgIdentifier(kWriteCountTable);
+        const QByteArray counter =
+            QuotedIdentifier(schema) + '.' + QuotedIdentifier(kWriteCountTable);
         if (rights.Text(0, 1) == QLatin1String("t"))
             counter_ = "SELECT \"次数\" FROM " + counter + " WHERE \"表\" = $1";
         // The row count kept beside the table, read in the same statement (one snapshot)
@@ -193,7 +194,7 @@ std::optional<TableStore::Values> TableStore::Read(qint64 rowid) {
 
 std::optional<TableStore::Row> TableStore::Find(int column, const QString &text, bool ignoreCase) {
     const ColumnInfo &info = columns_[column];
-    const QByteArray name = PgIdentifier(info.name);
+    const QByteArray name = QuotedIdentifier(info.name);
     QByteArray condition;
     QVector<QVariant> parameters;
     if (text.isEmpty()) {
@@ -352,22 +353,9 @@ void TableStore::CheckIntegrity() {
 }
 
 qint64 TableStore::Insert(const Values &values) {
-    QByteArrayList names;
-    QByteArrayList marks;
-    QVector<QVariant> parameters;
-    // Columns without a value are left out, so that the table's own defaults apply.
-    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
-        if (values[i].isNull())
-            continue;
-        names.append(PgIdentifier(columns_[i].name));
-        parameters.append(values[i]);
-        marks.append("$" + QByteArray::number(parameters.size()));
-    }
-    const QByteArray sql = (names.isEmpty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
-                                            : "INSERT INTO " + table_ + " (" + names.join(", ") +
-                                                  ") VALUES (" + marks.join(", ") + ")") +
-                           " RETURNING " + kRowNumber;
-    const PgResult result = Write(sql, parameters, false);
+    const BoundStatement insert = InsertStatement(table_, columns_, values, '$');
+    const PgResult result =
+        Write(insert.sql + " RETURNING " + kRowNumber, insert.parameters, false);
     const qint64 rowid = result.Integer(0, 0);
     layout_.Added(rowid);
     blocks_.clear();
@@ -375,21 +363,11 @@ qint64 TableStore::Insert(const Values &values) {
 }
 
 void TableStore::Update(qint64 rowid, const Values &values, const Values &original) {
-    QByteArrayList assignments;
-    QVector<QVariant> parameters;
-    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
-        if (i < original.size() && SameValue(values[i], original[i]))
-            continue;
-        parameters.append(values[i]);
-        assignments.append(PgIdentifier(columns_[i].name) + " = $" +
-                           QByteArray::number(parameters.size()));
-    }
-    if (assignments.isEmpty())
+    const BoundStatement update =
+        UpdateStatement(table_, kRowNumber, columns_, values, original, rowid, '$');
+    if (update.sql.isEmpty())
         return;
-    parameters.append(rowid);
-    Write("UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + kRowNumber + " = $" +
-              QByteArray::number(parameters.size()),
-          parameters, true);
+    Write(update.sql, update.parameters, true);
     blocks_.clear();
 }
 

@@ -190,9 +190,3 @@ OneOffStatement::OneOffStatement(SqliteConnection &connection, const QByteArray 
 OneOffStatement::~OneOffStatement() {
     sqlite3_finalize(statement_);
 }
-
-QByteArray QuotedIdentifier(const QString &name) {
-    QByteArray quoted = name.toUtf8();
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}

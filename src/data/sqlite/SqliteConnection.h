@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -81,5 +83,3 @@ public:
 private:
     sqlite3_stmt *statement_ = nullptr;
 };
-
-QByteArray QuotedIdentifier(const QString &name);

@@ -444,21 +444,8 @@ void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameter
 }
 
 qint64 TableStore::Insert(const Values &values) {
-    QByteArrayList names;
-    QByteArrayList marks;
-    QVector<QVariant> parameters;
-    // Columns without a value are left out, so that the table's own defaults apply.
-    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
-        if (values[i].isNull())
-            continue;
-        names.append(QuotedIdentifier(columns_[i].name));
-        parameters.append(values[i]);
-        marks.append("?" + QByteArray::number(parameters.size()));
-    }
-    const QByteArray sql = names.isEmpty() ? "INSERT INTO " + table_ + " DEFAULT VALUES"
-                                           : "INSERT INTO " + table_ + " (" + names.join(", ") +
-                                                 ") VALUES (" + marks.join(", ") + ")";
-    Write(sql, parameters, false);
+    const BoundStatement insert = InsertStatement(table_, columns_, values, '?');
+    Write(insert.sql, insert.parameters, false);
     const qint64 rowid = sqlite3_last_insert_rowid(connection_.Handle());
     layout_.Added(rowid);
     blocks_.clear();
@@ -466,21 +453,11 @@ qint64 TableStore::Insert(const Values &values) {
 }
 
 void TableStore::Update(qint64 rowid, const Values &values, const Values &original) {
-    QByteArrayList assignments;
-    QVector<QVariant> parameters;
-    for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
-        if (i < original.size() && SameValue(values[i], original[i]))
-            continue;
-        parameters.append(values[i]);
-        assignments.append(QuotedIdentifier(columns_[i].name) + " = ?" +
-                           QByteArray::number(parameters.size()));
-    }
-    if (assignments.isEmpty())
+    const BoundStatement update =
+        UpdateStatement(table_, rowid_, columns_, values, original, rowid, '?');
+    if (update.sql.isEmpty())
         return;
-    parameters.append(rowid);
-    Write("UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + rowid_ + " = ?" +
-              QByteArray::number(parameters.size()),
-          parameters, true);
+    Write(update.sql, update.parameters, true);
     blocks_.clear();
 }
 
