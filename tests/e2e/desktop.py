@@ -89,8 +89,12 @@ class Desktop:
     # --- the display ---------------------------------------------------------------
     def _start_display(self):
         read_end, write_end = os.pipe()
+        # "-r": no key auto-repeat. On a loaded machine a key's release can reach the server
+        # late; with auto-repeat on, a Return held that long is pressed again and closes the
+        # message box it just opened, before the test has seen it.
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
