@@ -109,6 +109,19 @@ private slots:
         QVERIFY(!login->Locate(kNo, QStringLiteral("L2"), loCaseInsensitive));
     }
 
+    // A grid reads its rows a block at a time, after the positions were taken. A row that
+    // another program stored meanwhile with a row number between two known rows (a hand
+    // edit) is passed over: each position still shows its own row.
+    void aRowStoredMeanwhileBetweenKnownRowsTakesNoOtherRowsPlace() {
+        fixture::Exec(path_, QStringLiteral("DELETE FROM 权限 WHERE 权限编号 = 'L2';"));
+        auto grid = OpenPermissions(QStringLiteral("Table1"), QStringLiteral("权限"));
+        QCOMPARE(grid->RecordCount(), 2);
+        fixture::Exec(path_,
+                      QStringLiteral("INSERT INTO 权限 (rowid, 权限编号) VALUES (2, 'X2');"));
+        QCOMPARE(grid->DisplayText(0, 0), QStringLiteral("L1"));
+        QCOMPARE(grid->DisplayText(1, 0), QStringLiteral("L3"));
+    }
+
     // The other object's pending edit is in its memory: reading and writing go on.
     void aPendingEditBlocksNobody() {
         auto editing = OpenPermissions(QStringLiteral("Table1"), QStringLiteral("权限"));

@@ -8,8 +8,6 @@
 namespace postgres {
 
 namespace {
-constexpr int kBlockRows = 64;
-constexpr int kMaxBlocks = 32;
 const QByteArray kRowNumber = QuotedIdentifier(kRowNumberColumn);
 
 // What NOCASE does on the files: ASCII letters folded, nothing else.
@@ -114,11 +112,6 @@ void TableStore::Close() {
     Forget();
 }
 
-void TableStore::Forget() {
-    layout_.Forget();
-    blocks_.clear();
-}
-
 qint64 TableStore::Scalar(const QByteArray &sql) {
     const PgResult result = connection_.Exec(sql);
     return result.Rows() == 0 || result.IsNull(0, 0) ? 0 : result.Integer(0, 0);
@@ -220,13 +213,11 @@ std::optional<TableStore::Row> TableStore::Find(int column, const QString &text,
                       parameters);
 }
 
-void TableStore::EnsureLayout() {
-    if (layout_.Known())
-        return;
+void TableStore::BuildLayout(RowLayout &layout) {
     const PgResult bounds =
         countKept_ ? connection_.Exec(bounds_, {tableName_}) : connection_.Exec(bounds_);
     if (bounds.IsNull(0, 1)) { // no rows
-        layout_.SetDense(1, 0);
+        layout.SetDense(1, 0);
         return;
     }
     // A kept count that is missing or disagrees with the rows leads to the list of row
@@ -235,7 +226,7 @@ void TableStore::EnsureLayout() {
     const qint64 first = bounds.Integer(0, 1);
     const qint64 last = bounds.Integer(0, 2);
     if (count > 0 && last - first + 1 == count) {
-        layout_.SetDense(first, count);
+        layout.SetDense(first, count);
         return;
     }
     const PgResult all =
@@ -244,50 +235,19 @@ void TableStore::EnsureLayout() {
     rowids.reserve(static_cast<size_t>(all.Rows()));
     for (int i = 0; i < all.Rows(); ++i)
         rowids.push_back(all.Integer(i, 0));
-    layout_.SetRowids(std::move(rowids));
+    layout.SetRowids(std::move(rowids));
 }
 
-int TableStore::Count() {
-    EnsureLayout();
-    return layout_.Count();
-}
-
-qint64 TableStore::RowidAt(int position) {
-    EnsureLayout();
-    return layout_.RowidAt(position);
-}
-
-int TableStore::PositionOf(qint64 rowid, bool *exact) {
-    EnsureLayout();
-    return layout_.PositionOf(rowid, exact);
-}
-
-const TableStore::Values *TableStore::RowAt(int position) {
-    if (position < 0 || position >= Count())
-        return nullptr;
-    const int block = position / kBlockRows;
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
-        if (blocks_.size() >= kMaxBlocks)
-            blocks_.clear();
-        const int first = block * kBlockRows;
-        const int last = std::min(layout_.Count(), first + kBlockRows) - 1;
-        QVector<Values> rows(last - first + 1, Values(columns_.size()));
-        const PgResult result = connection_.Exec(selectRows_ + " WHERE " + kRowNumber +
-                                                     " BETWEEN $1 AND $2 ORDER BY " + kRowNumber,
-                                                 {layout_.RowidAt(first), layout_.RowidAt(last)});
-        // Rows others deleted meanwhile stay empty; ones they added are skipped.
-        int k = first;
-        for (int r = 0; r < result.Rows() && k <= last; ++r) {
-            const qint64 rowid = result.Integer(r, 0);
-            while (k <= last && layout_.RowidAt(k) < rowid)
-                ++k;
-            if (k <= last && layout_.RowidAt(k) == rowid)
-                rows[k++ - first] = ReadValues(result, r);
-        }
-        it = blocks_.insert(block, rows);
+void TableStore::ReadBlock(int first, int last, QVector<Values> &rows) {
+    const PgResult result = connection_.Exec(selectRows_ + " WHERE " + kRowNumber +
+                                                 " BETWEEN $1 AND $2 ORDER BY " + kRowNumber,
+                                             {Layout().RowidAt(first), Layout().RowidAt(last)});
+    int next = first;
+    for (int r = 0; r < result.Rows() && next <= last; ++r) {
+        const int at = PlaceRead(result.Integer(r, 0), next, last);
+        if (at >= 0)
+            rows[at - first] = ReadValues(result, r);
     }
-    return &(*it)[position - block * kBlockRows];
 }
 
 PgResult TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameters,
@@ -357,8 +317,7 @@ qint64 TableStore::Insert(const Values &values) {
     const PgResult result =
         Write(insert.sql + " RETURNING " + kRowNumber, insert.parameters, false);
     const qint64 rowid = result.Integer(0, 0);
-    layout_.Added(rowid);
-    blocks_.clear();
+    RowAdded(rowid);
     return rowid;
 }
 
@@ -368,13 +327,12 @@ void TableStore::Update(qint64 rowid, const Values &values, const Values &origin
     if (update.sql.isEmpty())
         return;
     Write(update.sql, update.parameters, true);
-    blocks_.clear();
+    RowChanged();
 }
 
 void TableStore::Delete(qint64 rowid) {
     Write("DELETE FROM " + table_ + " WHERE " + kRowNumber + " = $1", {QVariant(rowid)}, false);
-    layout_.Removed(rowid);
-    blocks_.clear();
+    RowRemoved(rowid);
 }
 
 } // namespace postgres

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "CachedRowStore.h"
 #include "ColumnTypes.h"
 #include "PgConnection.h"
-#include "RowLayout.h"
-#include "RowStore.h"
 
-#include <QHash>
 #include <QVector>
 #include <optional>
 
@@ -16,7 +14,7 @@ namespace postgres {
 // writes are noticed by one small query: a statement trigger on the table counts its
 // writes in the table "变更计数" beside it; without that table every look counts as
 // a change (correct, but each one forgets the positions).
-class TableStore final : public RowStore {
+class TableStore final : public CachedRowStore {
 public:
     void Open(const QString &serviceFile, const QString &tableName, bool readOnly);
     void Close() override;
@@ -30,12 +28,6 @@ public:
     std::optional<Row> Find(int column, const QString &text, bool ignoreCase) override;
 
     bool OthersChanged() override;
-    void Forget() override;
-
-    int Count() override;
-    qint64 RowidAt(int position) override;
-    int PositionOf(qint64 rowid, bool *exact = nullptr) override;
-    const Values *RowAt(int position) override;
 
     qint64 Insert(const Values &values) override;
     void Update(qint64 rowid, const Values &values, const Values &original) override;
@@ -51,7 +43,8 @@ public:
     void CheckIntegrity() override;
 
 private:
-    void EnsureLayout();
+    void BuildLayout(RowLayout &layout) override;
+    void ReadBlock(int first, int last, QVector<Values> &rows) override;
     qint64 Scalar(const QByteArray &sql);
     std::optional<qint64> WriteCount();
     std::optional<Row> FirstRowOf(const QByteArray &sql, const QVector<QVariant> &parameters);
@@ -71,8 +64,6 @@ private:
     bool countKept_ = false; // the count comes from the write-count table ($1: this table)
     std::optional<qint64> writeCount_;
     int generation_ = 0; // of the connection when last looked
-    RowLayout layout_;
-    QHash<int, QVector<Values>> blocks_;
 };
 
 // The hidden column that numbers the rows of a server table.

@@ -10,9 +10,6 @@
 namespace sqlite {
 
 namespace {
-constexpr int kBlockRows = 64;
-constexpr int kMaxBlocks = 32;
-
 QString ColumnText(sqlite3_stmt *statement, int column) {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
@@ -155,11 +152,6 @@ void TableStore::Close() {
     Forget();
 }
 
-void TableStore::Forget() {
-    layout_.Forget();
-    blocks_.clear();
-}
-
 qint64 TableStore::Scalar(const QByteArray &sql) {
     StatementUse use(connection_, sql);
     if (!use.Step())
@@ -248,9 +240,7 @@ std::optional<TableStore::Row> TableStore::Find(int column, const QString &text,
     return Row{sqlite3_column_int64(use.Get(), 0), ReadValues(use.Get(), 1)};
 }
 
-void TableStore::EnsureLayout() {
-    if (layout_.Known())
-        return;
+void TableStore::BuildLayout(RowLayout &layout) {
     // count(*) is a scan of the smallest index; min and max, asked apart, are O(log n).
     const qint64 count = Scalar("SELECT count(*) FROM " + table_);
     if (count == 0) {
@@ -258,7 +248,7 @@ void TableStore::EnsureLayout() {
         StatementUse any(connection_, "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " +
                                           rowid_ + " LIMIT 1");
         CheckAgrees(!any.Step());
-        layout_.SetDense(1, 0);
+        layout.SetDense(1, 0);
         return;
     }
     if (count > std::numeric_limits<int>::max())
@@ -268,7 +258,7 @@ void TableStore::EnsureLayout() {
     // Rowids may span the whole 64-bit range: their distance is taken unsigned.
     if (last >= first && static_cast<quint64>(last) - static_cast<quint64>(first) ==
                              static_cast<quint64>(count - 1)) {
-        layout_.SetDense(first, count);
+        layout.SetDense(first, count);
         return;
     }
     std::vector<qint64> rowids;
@@ -281,68 +271,36 @@ void TableStore::EnsureLayout() {
     }
     // count(*) counts an index, the list walks the table itself.
     CheckAgrees(rowids.size() == static_cast<size_t>(count));
-    layout_.SetRowids(std::move(rowids));
+    layout.SetRowids(std::move(rowids));
 }
 
-int TableStore::Count() {
-    EnsureLayout();
-    return layout_.Count();
-}
-
-qint64 TableStore::RowidAt(int position) {
-    EnsureLayout();
-    return layout_.RowidAt(position);
-}
-
-int TableStore::PositionOf(qint64 rowid, bool *exact) {
-    EnsureLayout();
-    return layout_.PositionOf(rowid, exact);
-}
-
-const TableStore::Values *TableStore::RowAt(int position) {
-    if (position < 0 || position >= Count())
-        return nullptr;
-    const int block = position / kBlockRows;
-    auto it = blocks_.find(block);
-    if (it == blocks_.end()) {
-        if (blocks_.size() >= kMaxBlocks)
-            blocks_.clear();
-        const int first = block * kBlockRows;
-        const int last =
-            static_cast<int>(std::min<qint64>(layout_.Count(), qint64(first) + kBlockRows) - 1);
-        QVector<Values> rows(last - first + 1, Values(columns_.size()));
-        // The grid reads blocks as stored, the engine refusing any cell longer than
-        // reading can need; the rare block that holds one is read again cut in the query.
-        bool tooBig = false;
-        {
-            const LengthLimit limit(connection_.Handle(), storedCellLimit_);
-            ReadBlock(selectStored_, first, last, rows, tooBig);
-        }
-        if (tooBig) {
-            rows.fill(Values(columns_.size()));
-            ReadBlock(selectRows_, first, last, rows, tooBig);
-        }
-        it = blocks_.insert(block, rows);
+void TableStore::ReadBlock(int first, int last, QVector<Values> &rows) {
+    // The grid reads blocks as stored, the engine refusing any cell longer than reading
+    // can need; the rare block that holds one is read again cut in the query.
+    bool tooBig = false;
+    {
+        const LengthLimit limit(connection_.Handle(), storedCellLimit_);
+        ReadRows(selectStored_, first, last, rows, tooBig);
     }
-    return &(*it)[position - block * kBlockRows];
+    if (tooBig) {
+        rows.fill(Values(columns_.size()));
+        ReadRows(selectRows_, first, last, rows, tooBig);
+    }
 }
 
-void TableStore::ReadBlock(const QByteArray &select, int first, int last, QVector<Values> &rows,
-                           bool &tooBig) {
+void TableStore::ReadRows(const QByteArray &select, int first, int last, QVector<Values> &rows,
+                          bool &tooBig) {
     StatementUse use(connection_,
                      select + " WHERE " + rowid_ + " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);
-    use.BindInt(1, layout_.RowidAt(first));
-    use.BindInt(2, layout_.RowidAt(last));
-    // Rows another connection deleted meanwhile stay empty; ones it added are skipped.
-    int k = first;
+    use.BindInt(1, Layout().RowidAt(first));
+    use.BindInt(2, Layout().RowidAt(last));
+    int next = first;
     int found = 0;
     int skipped = 0;
-    while (k <= last && use.StepUnlessTooBig(tooBig)) {
-        const qint64 rowid = sqlite3_column_int64(use.Get(), 0);
-        while (k <= last && layout_.RowidAt(k) < rowid)
-            ++k;
-        if (k <= last && layout_.RowidAt(k) == rowid) {
-            rows[k++ - first] = ReadValues(use.Get(), 1);
+    while (next <= last && use.StepUnlessTooBig(tooBig)) {
+        const int at = PlaceRead(sqlite3_column_int64(use.Get(), 0), next, last);
+        if (at >= 0) {
+            rows[at - first] = ReadValues(use.Get(), 1);
             ++found;
         } else {
             ++skipped;
@@ -447,8 +405,7 @@ qint64 TableStore::Insert(const Values &values) {
     const BoundStatement insert = InsertStatement(table_, columns_, values, '?');
     Write(insert.sql, insert.parameters, false);
     const qint64 rowid = sqlite3_last_insert_rowid(connection_.Handle());
-    layout_.Added(rowid);
-    blocks_.clear();
+    RowAdded(rowid);
     return rowid;
 }
 
@@ -458,13 +415,12 @@ void TableStore::Update(qint64 rowid, const Values &values, const Values &origin
     if (update.sql.isEmpty())
         return;
     Write(update.sql, update.parameters, true);
-    blocks_.clear();
+    RowChanged();
 }
 
 void TableStore::Delete(qint64 rowid) {
     Write("DELETE FROM " + table_ + " WHERE " + rowid_ + " = ?1", {QVariant(rowid)}, false);
-    layout_.Removed(rowid);
-    blocks_.clear();
+    RowRemoved(rowid);
 }
 
 } // namespace sqlite

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "CachedRowStore.h"
 #include "ColumnTypes.h"
-#include "RowLayout.h"
-#include "RowStore.h"
 #include "SqliteConnection.h"
 
-#include <QHash>
 #include <QVector>
 #include <optional>
 
@@ -14,10 +12,10 @@ namespace sqlite {
 // The stored rows of one open table file, through one connection: the columns, rows by
 // rowid and by position, lookups and the writes. It keeps no pending edit; TTable does.
 //
-// Positions come from a RowLayout built on first use and a small cache of row blocks.
-// Both follow this object's own writes; writes by other connections are noticed only
-// when OthersChanged() is asked, which TTable does at Open, Refresh and Locate.
-class TableStore final : public RowStore {
+// Positions and cached rows follow this object's own writes; writes by other connections
+// are noticed only when OthersChanged() is asked, which TTable does at Open, Refresh and
+// Locate.
+class TableStore final : public CachedRowStore {
 public:
     void Open(const QString &path, const QString &tableName, bool readOnly);
     void Close() override;
@@ -35,13 +33,6 @@ public:
     // True when another connection has stored something since the last look; the
     // positions and cached rows are then forgotten.
     bool OthersChanged() override;
-    void Forget() override;
-
-    int Count() override;
-    qint64 RowidAt(int position) override;
-    int PositionOf(qint64 rowid, bool *exact = nullptr) override;
-    // The stored row at `position` as last read; nullptr outside the rows.
-    const Values *RowAt(int position) override;
 
     qint64 Insert(const Values &values) override;
     // Writes the columns where `values` differ from `original`. Throws when the row is gone.
@@ -61,15 +52,16 @@ public:
 
 private:
     void RefuseUnlessPlainTable(const QString &path);
-    void EnsureLayout();
+    void BuildLayout(RowLayout &layout) override;
+    void ReadBlock(int first, int last, QVector<Values> &rows) override;
     qint64 Scalar(const QByteArray &sql);
     qint64 DataVersion();
     std::optional<Row> FirstRowOf(const QByteArray &sql, const qint64 *rowid);
     Values ReadValues(sqlite3_stmt *statement, int firstColumn) const;
     // Reads the rows at positions first..last with `select`; sets `tooBig` and stops when
     // a cell is longer than the connection's length limit.
-    void ReadBlock(const QByteArray &select, int first, int last, QVector<Values> &rows,
-                   bool &tooBig);
+    void ReadRows(const QByteArray &select, int first, int last, QVector<Values> &rows,
+                  bool &tooBig);
     void Bind(sqlite3_stmt *statement, int parameter, const QVariant &value);
     void Write(const QByteArray &sql, const QVector<QVariant> &parameters, bool mustChangeARow);
     // Rows read disagree with the positions, which is fine when another connection wrote
@@ -88,8 +80,6 @@ private:
     int storedCellLimit_ = 0; // bytes: the longest cell reading can need, four a character
     qint64 dataVersion_ = 0;
     bool inWrite_ = false;
-    RowLayout layout_;
-    QHash<int, QVector<Values>> blocks_;
 };
 
 } // namespace sqlite
