@@ -1,6 +1,7 @@
 #include "BenchServerData.h"
 
 #include "RowStore.h"
+#include "SqlText.h"
 #include "postgres/PgConnection.h"
 #include "postgres/ServerSchema.h"
 

@@ -25,9 +25,8 @@ protected:
     // slot an empty row of the right width).
     virtual void ReadBlock(int first, int last, QVector<Values> &rows) = 0;
 
-    // The built layout; only while ReadBlock runs or after EnsureLayout.
+    // The built layout, for ReadBlock.
     const RowLayout &Layout() const { return layout_; }
-    void EnsureLayout();
 
     // For ReadBlock: the position among next..last of a row read with `rowid`, in the
     // order of the read, or -1 when the layout has no such row (someone else added it
@@ -41,6 +40,8 @@ protected:
     void RowRemoved(qint64 rowid);
 
 private:
+    void EnsureLayout();
+
     RowLayout layout_;
     QHash<int, QVector<Values>> blocks_;
 };

@@ -2,6 +2,7 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "SqlText.h"
 #include "SqliteConnection.h"
 #include "TableFileChecks.h"
 

@@ -7,6 +7,7 @@
 // number, a new table gets it and the write-counting trigger, as server-init makes them.
 
 #include "Schema.h"
+#include "SqlText.h"
 #include "postgres/ServerSchema.h"
 #include "postgres/TableStore.h"
 

@@ -3,6 +3,7 @@
 // Skipped without the cluster scripts/test starts.
 
 #include "../data/ServerFixture.h"
+#include "SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

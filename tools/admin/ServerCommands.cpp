@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "RowStore.h"
 #include "Schema.h"
+#include "SqlText.h"
 #include "postgres/PgConnection.h"
 #include "postgres/ServerSchema.h"
 #include "postgres/TableStore.h"

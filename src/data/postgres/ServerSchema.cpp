@@ -1,6 +1,7 @@
 #include "ServerSchema.h"
 
 #include "PgConnection.h"
+#include "SqlText.h"
 #include "TableStore.h"
 
 #include <QRegularExpression>

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "ServerMessages.h"
+#include "SqlText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SqlText.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <limits>
