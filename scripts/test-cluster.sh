@@ -35,10 +35,6 @@ renshi_cluster_start() {
     local psql=(psql -X -q -h "$renshi_cluster_dir" -U postgres -v ON_ERROR_STOP=1)
     # CREATE DATABASE runs outside a transaction block: one psql call of its own.
     "${psql[@]}" -d postgres -c "CREATE DATABASE renshi_test" || return 1
-    # The fixtures' SQL is written for the files, where a flag is stored as 1 or 0; this
-    # lets the test database take those literals. The stores bind flags as true/false.
-    "${psql[@]}" -d renshi_test -c "UPDATE pg_cast SET castcontext = 'a' WHERE \
-castsource = 'integer'::regtype AND casttarget = 'boolean'::regtype" || return 1
     export RENSHI_TEST_PGHOST="$renshi_cluster_dir" RENSHI_TEST_PGPORT=5432
     export RENSHI_TEST_PGDATABASE=renshi_test
     local ctl="${as_postgres[*]} $bin/pg_ctl -D $data"

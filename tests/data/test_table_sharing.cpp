@@ -36,7 +36,7 @@ private slots:
         fixture::CreateTable(dir_->path(), PermissionTable());
         path_ = dir_->filePath(QStringLiteral("权限.db"));
         fixture::Exec(path_, QStringLiteral("INSERT INTO 权限 (权限编号, 工资管理) VALUES "
-                                            "('L1', 1), ('L2', 0), ('L3', NULL);"));
+                                            "('L1', TRUE), ('L2', FALSE), ('L3', NULL);"));
     }
 
     // The main window's object ("权限") reads what the permission window's ("权限.db")

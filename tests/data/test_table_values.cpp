@@ -140,7 +140,7 @@ private slots:
         QFETCH(bool, isNull);
         QFETCH(bool, asBoolean);
         TTable &t =
-            Open("CREATE TABLE v (k VARCHAR(4), f BOOLEAN);", "INSERT INTO v VALUES ('a', 1);");
+            Open("CREATE TABLE v (k VARCHAR(4), f BOOLEAN);", "INSERT INTO v VALUES ('a', TRUE);");
         t.Edit();
         TField &f = t.Fields(1);
         if (typed == "<bool:1>" || typed == "<bool:0>")
@@ -168,7 +168,7 @@ private slots:
     }
 
     void aFlagRefusesOtherText() {
-        TTable &t = Open("CREATE TABLE v (f BOOLEAN);", "INSERT INTO v VALUES (0);");
+        TTable &t = Open("CREATE TABLE v (f BOOLEAN);", "INSERT INTO v VALUES (FALSE);");
         t.Edit();
         try {
             t.Fields(0).SetAsString("yes");
@@ -256,7 +256,7 @@ private slots:
 
     void locateOnAFlagColumn() {
         TTable &t = Open("CREATE TABLE v (k VARCHAR(4), f BOOLEAN);",
-                         "INSERT INTO v VALUES ('a', NULL), ('b', 0), ('c', 1);");
+                         "INSERT INTO v VALUES ('a', NULL), ('b', FALSE), ('c', TRUE);");
         QVERIFY(t.Locate("f", "TRUE", loCaseInsensitive));
         QCOMPARE(t.Fields(0).AsString(), QStringLiteral("c"));
         QVERIFY(t.Locate("F", "False", loCaseInsensitive)); // column name in any case
