@@ -2,6 +2,7 @@
 // runs it; what it stored is read back through table objects.
 
 #include "../data/TableFixture.h"
+#include "CopyForOthers.h"
 #include "FaultFixture.h"
 #include "Password.h"
 #include "Schema.h"
@@ -133,23 +134,11 @@ QString HashOf(const QString &dir, const QString &jobNo) {
     return "<no such operator>";
 }
 
-// The tool where "nobody" may run it: the build tree may lie in a directory only its
-// owner can enter (a checkout in a `mktemp -d` directory), so it gets a copy of its own.
-QString ToolForNobody() {
-    static QTemporaryDir dir;
-    static const QString copy = [] {
-        const QString path = dir.filePath(QStringLiteral("renshi-admin"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadOther | QFile::ExeOther);
-        return QFile::copy(ToolPath(), path) ? path : ToolPath();
-    }();
-    return copy;
-}
-
 // Runs the tool as the unprivileged user "nobody" when the tests run as root, so that file
 // modes apply to it. Only the exit code and standard error are kept.
 Run AdminAsNobody(const QStringList &args) {
-    QList<QByteArray> argv{QFile::encodeName(geteuid() == 0 ? ToolForNobody() : ToolPath())};
+    QList<QByteArray> argv{
+        QFile::encodeName(geteuid() == 0 ? CopyForOthers(ToolPath()) : ToolPath())};
     for (const QString &arg : args)
         argv << arg.toUtf8();
     std::vector<char *> pointers;

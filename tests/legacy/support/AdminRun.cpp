@@ -1,4 +1,5 @@
 #include "AdminRun.h"
+#include "CopyForOthers.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -20,7 +21,8 @@ AdminRun RunAdmin(const QStringList &args, const QProcessEnvironment &env,
     if (asUser.isEmpty())
         process.start(AdminPath(), args);
     else
-        process.start(asUser.first(), asUser.mid(1) + QStringList{AdminPath()} + args);
+        process.start(asUser.first(),
+                      asUser.mid(1) + QStringList{CopyForOthers(AdminPath())} + args);
     process.waitForFinished(300000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),

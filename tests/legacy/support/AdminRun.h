@@ -21,7 +21,7 @@ QString AdminPath();
 
 // Runs the tool with `args`. `inChild` runs in the child just before the tool starts
 // (limits, signal dispositions); `asUser` is a command put in front of the tool (to run
-// it as another user).
+// it as another user), which then runs a copy that user can reach.
 AdminRun RunAdmin(const QStringList &args,
                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
                   const std::function<void()> &inChild = {}, const QStringList &asUser = {});
