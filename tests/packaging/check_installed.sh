@@ -6,7 +6,8 @@
 #
 # The machine itself is never changed: everything runs in a private mount namespace whose
 # /usr, /etc and /var are overlays onto this machine's, their changes kept in a temporary
-# directory that goes when the test ends. That needs root; without it the test is skipped.
+# directory that goes when the test ends. That needs root, and a root that is a mount
+# point (not a chroot); without them the test is skipped.
 #   check_installed.sh BUILD_DIR E2E_DIR
 set -euo pipefail
 build=$1
@@ -21,6 +22,12 @@ if ((${#packages[@]} != 1)); then
 fi
 if ((EUID != 0)) || ! command -v unshare >/dev/null; then
     echo "SKIP: installing the package in a private mount namespace needs root"
+    exit 77
+fi
+# Inside a chroot the root is no mount point, so its propagation cannot be made private,
+# and overlays made without that would reach this machine's own mount table.
+if ! refusal=$(unshare --mount --propagation private true 2>&1); then
+    echo "SKIP: no private mount namespace can be made here (${refusal:-unshare failed})"
     exit 77
 fi
 work=$(mktemp -d /tmp/renshi-installed.XXXXXX)
