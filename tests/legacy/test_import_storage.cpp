@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -24,8 +26,20 @@ namespace {
 // disk-full cases can mount a small tmpfs (root only).
 bool privateMounts = false;
 
+// In a chroot the root is no mount point: its mounts cannot be made private, and once
+// unshared, this program's own path (/proc/self/exe, and so the tool's beside it) would
+// read as seen from outside the chroot, a path that does not exist inside it.
+bool RootIsAMountPoint() {
+    struct statx root {};
+    if (statx(AT_FDCWD, "/", 0, STATX_BASIC_STATS, &root) != 0)
+        return false;
+    if (!(root.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return true; // a kernel that cannot tell: try
+    return root.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+}
+
 bool MakePrivateMounts() {
-    return geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+    return geteuid() == 0 && RootIsAMountPoint() && unshare(CLONE_NEWNS) == 0 &&
            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
@@ -167,7 +181,8 @@ void TestImportStorage::diskFills() {
     QFETCH(QString, message);
     QFETCH(QString, table);
     if (tmpfs && !privateMounts)
-        QSKIP("no mount namespace of our own (needs root): no small disk to fill");
+        QSKIP("no mount namespace of our own (needs root, outside a chroot): no small disk "
+              "to fill");
     QTemporaryDir disk;
     std::function<void()> inChild;
     if (tmpfs) {
