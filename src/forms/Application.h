@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "FormActivation.h"
+#include "MessageBoxes.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -8,22 +10,12 @@
 #include <vector>
 
 class QMessageBox;
-class QWindow;
 class TForm;
 class Exception;
 
-// The application object: its title, the program's forms, the event loop, "the program's
-// active form" and the message boxes. One per process, reached through `Application`.
-//
-// The activation step of a form (its OnActivate) runs when the program's active form
-// changes to it: synchronously inside Show(), when the active form is hidden (the most
-// recently active visible, enabled form takes over), and when the user switches to
-// another form of the program. It never runs when a message box is dismissed, when the
-// program comes back from another application, or when the same form is activated again.
-//
-// The window system is only told afterwards (raise and activate, once per event-loop
-// pass); what it reports back is taken as a user's switch only when it names a different,
-// visible, enabled form of ours and does not come right after a request of ours.
+// The application object: its title, the program's forms, the event loop and the guard
+// around event handlers. One per process, reached through `Application`. It keeps "the
+// program's active form" in a TFormActivation and shows its boxes through TMessageBoxes.
 class TApplication : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +47,7 @@ public:
     void AddForm(TForm *form);
     const QVector<TForm *> &Forms() const { return forms_; }
     TForm *MainForm() const { return forms_.isEmpty() ? nullptr : forms_.front(); }
-    TForm *ActiveForm() const { return active_; }
+    TForm *ActiveForm() const { return activation_.ActiveForm(); }
 
     // Shows the main form and runs the event loop until Terminate.
     int Run();
@@ -68,16 +60,17 @@ public:
     QString Title() const;
     static QString TitleFromProgramPath(const QString &path);
 
-    // The information message box: centred on the screen, captioned with the title, no
-    // icon, the text and one button "确定". Modal; returns when dismissed.
-    void ShowMessage(const QString &text);
-    // The error box: stop icon, the text with a full stop where ErrorText puts one, OK.
+    // The boxes, captioned with the title (TMessageBoxes says how they look).
+    void ShowMessage(const QString &text) { boxes_.ShowMessage(text); }
     void ShowException(const Exception &error);
-    void ShowErrorText(const QString &text);
-    static QString ErrorText(const QString &text); // adds "." after a last char above "."
+    void ShowErrorText(const QString &text) { boxes_.ShowError(text); }
+    static QString ErrorText(const QString &text) { return TMessageBoxes::ErrorText(text); }
+    bool Confirm(const QString &caption, const QString &question) {
+        return boxes_.Confirm(caption, question);
+    }
     // Every other modal box of the program goes through here, so that activation stays
     // with the form under it. Returns QMessageBox::exec()'s result.
-    int ExecMessageBox(QMessageBox &box);
+    int ExecMessageBox(QMessageBox &box) { return boxes_.Exec(box); }
 
     // Runs an event handler; an error ends it at the failing step and is shown in the
     // error box. Exceptions never cross Qt's event loop. True when the handler ran to its
@@ -85,37 +78,22 @@ public:
     bool Guard(const std::function<void()> &handler);
 
     // Used by TForm.
-    void FormShown(TForm *form);     // makes it the active form, runs its step
-    void FormHidden(TForm *form);    // hands activation on when it was the active form
+    void FormShown(TForm *form) { activation_.Shown(form); }
+    void FormHidden(TForm *form) { activation_.Hidden(form); }
     void FormDestroyed(TForm *form); // forgets it
 
-    // True for a short while after the layer asked the window system to show, raise or
-    // activate a window: focus changes then are its answers, not the user's switches.
-    // Tests that play a user's switch wait until it is false.
-    bool AwaitingWindowSystem() const;
+    // While the window system's answers to our requests are due (TFormActivation). Tests
+    // that play a user's switch wait until it is false.
+    bool AwaitingWindowSystem() const { return activation_.AwaitingWindowSystem(); }
 
 private:
-    void Activate(TForm *form);
-    void RequestWindowActivation(TForm *form);
-    void FlushWindowActivation();
-    void OnFocusWindowChanged(QWindow *window);
-    TForm *FormOfWindow(QWindow *window) const;
-    void StartQuietPeriod();
-    void EndQuietPeriod();
-
-    QVector<TForm *> forms_;  // added, owned; the first is the main form
-    QVector<TForm *> zOrder_; // every known form, most recently active first
-    TForm *active_ = nullptr;
-    TForm *pendingRaise_ = nullptr;
-    bool raiseQueued_ = false;
+    QVector<TForm *> forms_; // added, owned; the first is the main form
+    TFormActivation activation_;
+    TMessageBoxes boxes_;
     bool terminated_ = false;
     bool running_ = false;                            // inside Run's event loop
     bool runStarted_ = false;                         // Run has been called
     std::vector<std::function<void()>> pendingForms_; // CreateForm's, not built yet
-    int modalDepth_ = 0;                              // message boxes being executed
-    QElapsedTimer clock_;
-    qint64 quietUntil_ = 0;   // clock_ ms: focus changes before it answer our requests
-    bool reasserted_ = false; // asked again for the active form after a quiet period
 };
 
 extern TApplication *Application;

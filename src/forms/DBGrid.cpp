@@ -8,9 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 
 namespace {
 // Marks the grid as moving its own view, so that the view's current-cell change is not
@@ -264,15 +262,12 @@ void TDBGrid::DeleteRow() {
         return;
     if (QLineEdit *editor = Editor())
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("确认"),
-                    QStringLiteral("删除当前记录吗?"), QMessageBox::Ok | QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = Application ? Application->ExecMessageBox(box) : box.exec();
-    // Closing the box counts as "取消".
-    if (answer != QMessageBox::Ok || box.clickedButton() != box.button(QMessageBox::Ok))
+    const QString caption = QStringLiteral("确认");
+    const QString question = QStringLiteral("删除当前记录吗?");
+    // A grid outside any application asks all the same.
+    const bool confirmed = Application ? Application->Confirm(caption, question)
+                                       : TMessageBoxes().Confirm(caption, question);
+    if (!confirmed)
         return;
     table->Delete();
 }
