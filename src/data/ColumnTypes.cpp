@@ -138,3 +138,14 @@ QVariant FlagFromText(const QString &text) {
         return number != 0.0;
     return QVariant();
 }
+
+std::optional<QVariant> FlagFromTypedText(const QString &text) {
+    if (text.isEmpty())
+        return QVariant();
+    const QString word = text.toLower();
+    if (word == QLatin1String("true"))
+        return QVariant(true);
+    if (word == QLatin1String("false"))
+        return QVariant(false);
+    return std::nullopt;
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // What the table objects know of one column, read from its declared SQL type.
 struct ColumnInfo {
@@ -46,3 +47,7 @@ bool SameValue(const QVariant &a, const QVariant &b);
 // anything else true), and texts such as "True", "t", "yes", "0" in any letter case.
 // Text it cannot read as a flag is no value.
 QVariant FlagFromText(const QString &text);
+
+// Reads a flag as it is typed or looked up: "True" or "False" in any letter case, or the
+// empty text for no value (a null QVariant). Any other text is no flag: std::nullopt.
+std::optional<QVariant> FlagFromTypedText(const QString &text);

@@ -592,11 +592,11 @@ void TTable::SetCurrentValue(int index, const QVariant &value) {
     if (column.type == TFieldType::ftBoolean) {
         if (value.typeId() == QMetaType::Bool) {
             stored = value.toBool();
-        } else if (!value.isNull() && !value.toString().isEmpty()) {
-            const QString word = value.toString().toLower();
-            if (word != QLatin1String("true") && word != QLatin1String("false"))
+        } else if (!value.isNull()) {
+            const std::optional<QVariant> flag = FlagFromTypedText(value.toString());
+            if (!flag)
                 Raise(name_, kNotAFlag.arg(value.toString()));
-            stored = word == QLatin1String("true");
+            stored = *flag;
         }
     } else if (!value.isNull()) {
         const QString text = CutToWidth(ValueText(value), column.size);

@@ -2,7 +2,6 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
-#include "SqlText.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +13,23 @@ namespace {
 QString ColumnText(sqlite3_stmt *statement, int column) {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+// COLLATE NOCASE (ASCII letters) lets an index declared COLLATE NOCASE on the column serve it.
+QByteArray NoCaseEquals(const QByteArray &column, const QByteArray &mark) {
+    return column + " = " + mark + " COLLATE NOCASE";
+}
+
+// The rowid's name, one that no column shadows; empty when every one is a column's.
+QByteArray UnshadowedRowid(const QVector<ColumnInfo> &columns) {
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        const bool shadowed = std::any_of(columns.begin(), columns.end(), [&](auto &c) {
+            return c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        });
+        if (!shadowed)
+            return name;
+    }
+    return QByteArray();
 }
 
 // A cell as the select list reads it: a cell too long for what reading can need is cut
@@ -75,82 +91,73 @@ void TableStore::RefuseUnlessPlainTable(const QString &path) {
         throw EDatabaseError(EngineMessage::NotPlainTable(path, tableName_));
 }
 
-void TableStore::Open(const QString &path, const QString &tableName, bool readOnly) {
-    Close();
+SqlRowStore::SqlTable TableStore::OpenTable(const QString &path, const QString &tableName,
+                                            bool readOnly) {
     connection_.Open(path, readOnly);
-    try {
-        // The first statement: it also tells a file that is no table file at all.
-        {
-            StatementUse find(connection_, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                                           "AND name = ?1 COLLATE NOCASE");
-            find.BindText(1, tableName);
-            if (!find.Step())
-                throw EDatabaseError(EngineMessage::WithoutTable(path, tableName));
-            tableName_ = ColumnText(find.Get(), 0);
-        }
-        RefuseUnlessPlainTable(path);
-        table_ = QuotedIdentifier(tableName_);
-        {
-            StatementUse info(connection_, "PRAGMA table_info(" + table_ + ")");
-            while (info.Step())
-                columns_.append(
-                    ColumnFromDeclaredType(ColumnText(info.Get(), 1), ColumnText(info.Get(), 2)));
-        }
-        try {
-            StatementUse journal(connection_, "PRAGMA journal_mode=DELETE");
-            journal.Step();
-        } catch (const EDatabaseError &) {
-            // A file we may not write keeps its journal mode; reading works either way.
-        }
-        connection_.Execute("PRAGMA synchronous=FULL");
-        readOnly_ = readOnly || connection_.IsReadOnly();
-
-        for (const char *name : {"rowid", "_rowid_", "oid"}) {
-            const bool shadowed = std::any_of(columns_.begin(), columns_.end(), [&](auto &c) {
-                return c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-            });
-            if (!shadowed) {
-                rowid_ = name;
-                break;
-            }
-        }
-        QByteArrayList cells;
-        QByteArrayList stored;
-        storedCellLimit_ = 4 * kFlagReadCharacters;
-        for (const ColumnInfo &column : std::as_const(columns_)) {
-            cells.append(BoundedCell(column));
-            stored.append(QuotedIdentifier(column.name));
-            storedCellLimit_ = std::max(storedCellLimit_, 4 * ReadCharacters(column));
-        }
-        selectRows_ = "SELECT " + rowid_ + ", " + cells.join(", ") + " FROM " + table_;
-        selectStored_ = "SELECT " + rowid_ + ", " + stored.join(", ") + " FROM " + table_;
-        if (rowid_.isEmpty())
-            throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
-        try {
-            connection_.Cached("SELECT " + rowid_ + " FROM " + table_ + " LIMIT 0");
-        } catch (const EDatabaseError &) {
-            throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
-        }
-        dataVersion_ = DataVersion();
-    } catch (...) {
-        Close();
-        throw;
+    // The first statement: it also tells a file that is no table file at all.
+    {
+        StatementUse find(connection_, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                       "AND name = ?1 COLLATE NOCASE");
+        find.BindText(1, tableName);
+        if (!find.Step())
+            throw EDatabaseError(EngineMessage::WithoutTable(path, tableName));
+        tableName_ = ColumnText(find.Get(), 0);
     }
+    RefuseUnlessPlainTable(path);
+    SqlTable table;
+    table.name = QuotedIdentifier(tableName_);
+    {
+        StatementUse info(connection_, "PRAGMA table_info(" + table.name + ")");
+        while (info.Step())
+            table.columns.append(
+                ColumnFromDeclaredType(ColumnText(info.Get(), 1), ColumnText(info.Get(), 2)));
+    }
+    try {
+        StatementUse journal(connection_, "PRAGMA journal_mode=DELETE");
+        journal.Step();
+    } catch (const EDatabaseError &) {
+        // A file we may not write keeps its journal mode; reading works either way.
+    }
+    connection_.Execute("PRAGMA synchronous=FULL");
+    table.readOnly = readOnly || connection_.IsReadOnly();
+
+    const QByteArray rowid = UnshadowedRowid(table.columns);
+    if (rowid.isEmpty())
+        throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
+    table.dialect = {.rowNumber = rowid,
+                     .mark = '?',
+                     .beginWrite = "BEGIN IMMEDIATE",
+                     .asText = "",
+                     // The new row's number is the connection's last inserted rowid.
+                     .returningRowNumber = "",
+                     .caseFoldedEquals = NoCaseEquals};
+    QByteArrayList cells;
+    QByteArrayList stored;
+    storedCellLimit_ = 4 * kFlagReadCharacters;
+    for (const ColumnInfo &column : std::as_const(table.columns)) {
+        cells.append(BoundedCell(column));
+        stored.append(QuotedIdentifier(column.name));
+        storedCellLimit_ = std::max(storedCellLimit_, 4 * ReadCharacters(column));
+    }
+    table.selectRows = "SELECT " + rowid + ", " + cells.join(", ") + " FROM " + table.name;
+    selectStored_ = "SELECT " + rowid + ", " + stored.join(", ") + " FROM " + table.name;
+    try {
+        connection_.Cached("SELECT " + rowid + " FROM " + table.name + " LIMIT 0");
+    } catch (const EDatabaseError &) {
+        throw EDatabaseError(EngineMessage::WithoutRowNumbers(path, tableName_));
+    }
+    return table;
 }
 
-void TableStore::Close() {
-    // Closing the connection rolls back a write transaction left open.
-    inWrite_ = false;
+void TableStore::CloseConnection() {
     connection_.Close();
-    columns_.clear();
     tableName_.clear();
-    // Found anew for each file: a name left from the last one may be a column of this one.
-    table_.clear();
-    rowid_.clear();
-    selectRows_.clear();
     selectStored_.clear();
-    readOnly_ = false;
-    Forget();
+}
+
+void TableStore::ExecuteQuietly(const char *sql) {
+    if (connection_.IsOpen())
+        sqlite3_exec(connection_.Handle(), sql, nullptr, nullptr, nullptr);
 }
 
 qint64 TableStore::Scalar(const QByteArray &sql) {
@@ -175,67 +182,15 @@ bool TableStore::OthersChanged() {
 
 TableStore::Values TableStore::ReadValues(sqlite3_stmt *statement, int firstColumn) const {
     Values values;
-    values.reserve(columns_.size());
-    for (int i = 0; i < columns_.size(); ++i)
-        values.append(StoredValue(statement, firstColumn + i, columns_[i]));
+    values.reserve(Columns().size());
+    for (int i = 0; i < Columns().size(); ++i)
+        values.append(StoredValue(statement, firstColumn + i, Columns()[i]));
     return values;
 }
 
-std::optional<TableStore::Row> TableStore::FirstRowOf(const QByteArray &sql, const qint64 *rowid) {
-    StatementUse use(connection_, sql);
-    if (rowid != nullptr)
-        use.BindInt(1, *rowid);
-    if (!use.Step())
-        return std::nullopt;
-    return Row{sqlite3_column_int64(use.Get(), 0), ReadValues(use.Get(), 1)};
-}
-
-std::optional<TableStore::Row> TableStore::First() {
-    return FirstRowOf(selectRows_ + " ORDER BY " + rowid_ + " LIMIT 1", nullptr);
-}
-
-std::optional<TableStore::Row> TableStore::After(qint64 rowid) {
-    return FirstRowOf(selectRows_ + " WHERE " + rowid_ + " > ?1 ORDER BY " + rowid_ + " LIMIT 1",
-                      &rowid);
-}
-
-std::optional<TableStore::Row> TableStore::Before(qint64 rowid) {
-    return FirstRowOf(
-        selectRows_ + " WHERE " + rowid_ + " < ?1 ORDER BY " + rowid_ + " DESC LIMIT 1", &rowid);
-}
-
-std::optional<TableStore::Values> TableStore::Read(qint64 rowid) {
-    const auto row = FirstRowOf(selectRows_ + " WHERE " + rowid_ + " = ?1", &rowid);
-    if (!row)
-        return std::nullopt;
-    return row->values;
-}
-
-std::optional<TableStore::Row> TableStore::Find(int column, const QString &text, bool ignoreCase) {
-    const ColumnInfo &info = columns_[column];
-    const QByteArray name = QuotedIdentifier(info.name);
-    QByteArray condition;
-    QVariant parameter;
-    if (text.isEmpty()) {
-        // No value and the empty text both read as the empty text.
-        condition = info.type == TFieldType::ftBoolean
-                        ? name + " IS NULL"
-                        : "(" + name + " IS NULL OR " + name + " = '')";
-    } else if (info.type == TFieldType::ftBoolean) {
-        const QString word = text.toLower();
-        if (word != QLatin1String("true") && word != QLatin1String("false"))
-            return std::nullopt;
-        condition = name + " = ?1";
-        parameter = qint64(word == QLatin1String("true") ? 1 : 0);
-    } else {
-        // COLLATE NOCASE lets an index declared COLLATE NOCASE on the column serve it.
-        condition = name + (ignoreCase ? " = ?1 COLLATE NOCASE" : " = ?1");
-        parameter = text;
-    }
-    StatementUse use(connection_,
-                     selectRows_ + " WHERE " + condition + " ORDER BY " + rowid_ + " LIMIT 1");
-    if (!parameter.isNull())
-        Bind(use.Get(), 1, parameter);
+std::optional<TableStore::Row> TableStore::FirstRow(const BoundStatement &statement) {
+    StatementUse use(connection_, statement.sql);
+    Bind(use.Get(), statement.parameters);
     if (!use.Step())
         return std::nullopt;
     return Row{sqlite3_column_int64(use.Get(), 0), ReadValues(use.Get(), 1)};
@@ -243,19 +198,18 @@ std::optional<TableStore::Row> TableStore::Find(int column, const QString &text,
 
 void TableStore::BuildLayout(RowLayout &layout) {
     // count(*) is a scan of the smallest index; min and max, asked apart, are O(log n).
-    const qint64 count = Scalar("SELECT count(*) FROM " + table_);
+    const qint64 count = Scalar("SELECT count(*) FROM " + TableName());
     if (count == 0) {
         // The table itself, not the index count(*) read.
-        StatementUse any(connection_, "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " +
-                                          rowid_ + " LIMIT 1");
+        StatementUse any(connection_, SelectRowNumbers() + " LIMIT 1");
         CheckAgrees(!any.Step());
         layout.SetDense(1, 0);
         return;
     }
     if (count > std::numeric_limits<int>::max())
         throw EDatabaseError(EngineMessage::TooManyRows(connection_.Path()));
-    const qint64 first = Scalar("SELECT min(" + rowid_ + ") FROM " + table_);
-    const qint64 last = Scalar("SELECT max(" + rowid_ + ") FROM " + table_);
+    const qint64 first = Scalar("SELECT min(" + RowNumber() + ") FROM " + TableName());
+    const qint64 last = Scalar("SELECT max(" + RowNumber() + ") FROM " + TableName());
     // Rowids may span the whole 64-bit range: their distance is taken unsigned.
     if (last >= first && static_cast<quint64>(last) - static_cast<quint64>(first) ==
                              static_cast<quint64>(count - 1)) {
@@ -265,8 +219,7 @@ void TableStore::BuildLayout(RowLayout &layout) {
     std::vector<qint64> rowids;
     rowids.reserve(static_cast<size_t>(count));
     {
-        StatementUse use(connection_,
-                         "SELECT " + rowid_ + " FROM " + table_ + " ORDER BY " + rowid_);
+        StatementUse use(connection_, SelectRowNumbers());
         while (use.Step())
             rowids.push_back(sqlite3_column_int64(use.Get(), 0));
     }
@@ -284,17 +237,16 @@ void TableStore::ReadBlock(int first, int last, QVector<Values> &rows) {
         ReadRows(selectStored_, first, last, rows, tooBig);
     }
     if (tooBig) {
-        rows.fill(Values(columns_.size()));
-        ReadRows(selectRows_, first, last, rows, tooBig);
+        rows.fill(Values(Columns().size()));
+        ReadRows(SelectRows(), first, last, rows, tooBig);
     }
 }
 
 void TableStore::ReadRows(const QByteArray &select, int first, int last, QVector<Values> &rows,
                           bool &tooBig) {
-    StatementUse use(connection_,
-                     select + " WHERE " + rowid_ + " BETWEEN ?1 AND ?2 ORDER BY " + rowid_);
-    use.BindInt(1, Layout().RowidAt(first));
-    use.BindInt(2, Layout().RowidAt(last));
+    const BoundStatement block = BlockOf(select, first, last);
+    StatementUse use(connection_, block.sql);
+    Bind(use.Get(), block.parameters);
     int next = first;
     int found = 0;
     int skipped = 0;
@@ -324,17 +276,6 @@ void TableStore::CheckIntegrity() {
         throw EDatabaseError(EngineMessage::ForResult(SQLITE_CORRUPT, connection_.Path()));
 }
 
-void TableStore::BeginWrite() {
-    connection_.Execute("BEGIN IMMEDIATE");
-    inWrite_ = true;
-    try {
-        CheckStillAtPath();
-    } catch (...) {
-        RollbackWrite();
-        throw;
-    }
-}
-
 void TableStore::CheckStillAtPath() {
     // A write to a file that another one has replaced at its path would be stored where
     // no program looks: refused, so that the pending edit stays.
@@ -342,86 +283,37 @@ void TableStore::CheckStillAtPath() {
         throw EDatabaseError(EngineMessage::Replaced(connection_.Path()));
 }
 
-void TableStore::CommitWrite() {
-    try {
-        connection_.Execute("COMMIT");
-    } catch (...) {
-        RollbackWrite();
-        throw;
-    }
-    inWrite_ = false;
-}
-
-void TableStore::RollbackWrite() {
-    if (connection_.IsOpen())
-        sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    inWrite_ = false;
-    // The positions and rows followed this connection's writes, which are gone now.
-    Forget();
-}
-
-void TableStore::Bind(sqlite3_stmt *statement, int parameter, const QVariant &value) {
-    int rc = SQLITE_OK;
-    if (value.isNull())
-        rc = sqlite3_bind_null(statement, parameter);
-    else if (value.typeId() == QMetaType::Bool)
-        rc = sqlite3_bind_int64(statement, parameter, value.toBool() ? 1 : 0);
-    else if (value.typeId() == QMetaType::LongLong)
-        rc = sqlite3_bind_int64(statement, parameter, value.toLongLong());
-    else {
-        const QByteArray utf8 = value.toString().toUtf8();
-        rc = sqlite3_bind_text64(statement, parameter, utf8.constData(),
-                                 static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-    }
-    if (rc != SQLITE_OK)
-        connection_.Fail(rc);
-}
-
-void TableStore::Write(const QByteArray &sql, const QVector<QVariant> &parameters,
-                       bool mustChangeARow) {
-    // Inside a longer write transaction a savepoint undoes just this statement on failure.
-    const bool nested = inWrite_;
-    connection_.Execute(nested ? "SAVEPOINT one_write" : "BEGIN IMMEDIATE");
-    try {
-        CheckStillAtPath();
-        OneOffStatement statement(connection_, sql);
-        for (int i = 0; i < parameters.size(); ++i)
-            Bind(statement.Get(), i + 1, parameters[i]);
-        const int rc = sqlite3_step(statement.Get());
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+void TableStore::Bind(sqlite3_stmt *statement, const QVector<QVariant> &parameters) {
+    for (int parameter = 1; parameter <= parameters.size(); ++parameter) {
+        const QVariant &value = parameters[parameter - 1];
+        int rc = SQLITE_OK;
+        if (value.isNull())
+            rc = sqlite3_bind_null(statement, parameter);
+        else if (value.typeId() == QMetaType::Bool)
+            rc = sqlite3_bind_int64(statement, parameter, value.toBool() ? 1 : 0);
+        else if (value.typeId() == QMetaType::LongLong)
+            rc = sqlite3_bind_int64(statement, parameter, value.toLongLong());
+        else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(statement, parameter, utf8.constData(),
+                                     static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
             connection_.Fail(rc);
-        if (mustChangeARow && sqlite3_changes(connection_.Handle()) == 0)
-            throw EDatabaseError(EngineMessage::RowGone(connection_.Path()));
-        connection_.Execute(nested ? "RELEASE one_write" : "COMMIT");
-    } catch (...) {
-        sqlite3_exec(connection_.Handle(),
-                     nested ? "ROLLBACK TO one_write; RELEASE one_write" : "ROLLBACK", nullptr,
-                     nullptr, nullptr);
-        throw;
     }
 }
 
-qint64 TableStore::Insert(const Values &values) {
-    const BoundStatement insert = InsertStatement(table_, columns_, values, '?');
-    Write(insert.sql, insert.parameters, false);
-    const qint64 rowid = sqlite3_last_insert_rowid(connection_.Handle());
-    RowAdded(rowid);
-    return rowid;
-}
-
-void TableStore::Update(qint64 rowid, const Values &values, const Values &original) {
-    const BoundStatement update =
-        UpdateStatement(table_, rowid_, columns_, values, original, rowid, '?');
-    if (update.sql.isEmpty())
-        return;
-    Write(update.sql, update.parameters, true);
-    RowChanged();
-}
-
-void TableStore::Delete(qint64 rowid) {
-    Write("DELETE FROM " + table_ + " WHERE " + rowid_ + " = ?1", {QVariant(rowid)}, false);
-    RowRemoved(rowid);
+qint64 TableStore::RunWrite(const BoundStatement &statement, bool mustChangeARow) {
+    CheckStillAtPath();
+    OneOffStatement write(connection_, statement.sql);
+    Bind(write.Get(), statement.parameters);
+    const int rc = sqlite3_step(write.Get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        connection_.Fail(rc);
+    if (mustChangeARow && sqlite3_changes(connection_.Handle()) == 0)
+        throw EDatabaseError(EngineMessage::RowGone(connection_.Path()));
+    return sqlite3_last_insert_rowid(connection_.Handle());
 }
 
 } // namespace sqlite
