@@ -280,53 +280,154 @@ private slots:
         QVERIFY(!QFileInfo::exists(missing));
     }
 
-    // Command lines the tool does not understand end with 2 and change nothing.
+    // Command lines the tool does not understand end with 2, say why and change nothing.
+    // The first fault on the line is the one reported, with the argument as it was typed;
+    // each option has one spelling (no "-dir", "--h", "-hh", "--force=yes").
     void usageErrors_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("no command") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"drop"};
-        QTest::newRow("too few") << QStringList{"add-operator", "--dir", "@", "bob", "鲍勃"};
-        QTest::newRow("too many") << QStringList{"passwd", "--dir", "@", "bob", "extra"};
-        QTest::newRow("unknown option") << QStringList{"init", "--force", "@"};
-        QTest::newRow("--dir without a value") << QStringList{"passwd", "bob", "--dir"};
-        QTest::newRow("two directories") << QStringList{"init", "@", "--dir", "@"};
+        QTest::addColumn<QString>("message");
+        const QString unknown = "不认识的选项 ";
+        const QString noPassword = "口令不能写在命令行上；请在终端输入，或用 --password-stdin "
+                                   "从标准输入读";
+        QTest::newRow("no command") << QStringList{} << "缺少命令";
+        QTest::newRow("unknown command") << QStringList{"drop"} << "没有命令 drop";
+        QTest::newRow("too few") << QStringList{"add-operator", "--dir", "@", "bob", "鲍勃"}
+                                 << "参数个数不对\n用法：renshi-admin add-operator ";
+        QTest::newRow("too many") << QStringList{"passwd", "--dir", "@", "bob", "extra"}
+                                  << "参数个数不对\n用法：renshi-admin passwd ";
+        QTest::newRow("unknown option")
+            << QStringList{"init", "--force", "@"} << unknown + "--force";
+        QTest::newRow("unknown short option") << QStringList{"list", "-x"} << unknown + "-x";
+        QTest::newRow("long option with one dash")
+            << QStringList{"list", "-dir", "@"} << unknown + "-dir";
+        QTest::newRow("short option with two dashes")
+            << QStringList{"list", "--h"} << unknown + "--h";
+        QTest::newRow("short options joined") << QStringList{"list", "-hh"} << unknown + "-hh";
+        QTest::newRow("known and unknown joined") << QStringList{"list", "-hx"} << unknown + "-hx";
+        QTest::newRow("value on a flag") << (Operator("bob") << "--dir"
+                                                             << "@"
+                                                             << "--no-password"
+                                                             << "--force=yes")
+                                         << unknown + "--force=yes";
+        QTest::newRow("unknown option with a value")
+            << QStringList{"list", "--colour=never"} << unknown + "--colour=never";
+        QTest::newRow("unknown option after --help")
+            << QStringList{"list", "--help", "--bogus"} << unknown + "--bogus";
+        QTest::newRow("first fault: unknown option")
+            << QStringList{"list", "--bogus", "--dir", "@", "--dir", "@"} << unknown + "--bogus";
+        QTest::newRow("first fault: second --dir")
+            << QStringList{"list", "--dir", "@", "--dir", "@", "--bogus"} << "--dir 只能给一次";
+        QTest::newRow("--dir without a value")
+            << QStringList{"passwd", "bob", "--dir"} << "--dir 后面缺少目录";
+        QTest::newRow("--dir= without a value")
+            << QStringList{"list", "--dir="} << "--dir 的目录为空";
+        QTest::newRow("--dir with an empty value")
+            << QStringList{"list", "--dir", ""} << "--dir 的目录为空";
+        QTest::newRow("two directories")
+            << QStringList{"init", "@", "--dir", "@"} << "目录只能给一次：DIR 或 --dir";
+        QTest::newRow("an option after -- is an argument")
+            << QStringList{"list", "--dir", "@", "--", "--help"}
+            << "参数个数不对\n用法：renshi-admin list ";
         QTest::newRow("stdin and no password") << (Operator("bob") << "--dir"
                                                                    << "@"
                                                                    << "--password-stdin"
-                                                                   << "--no-password");
+                                                                   << "--no-password")
+                                               << "--password-stdin 和 --no-password 不能同时使用";
         QTest::newRow("password in argv, joined")
-            << QStringList{"passwd", "--dir", "@", "bob", "--password=Secret-Xyz"};
+            << QStringList{"passwd", "--dir", "@", "bob", "--password=Secret-Xyz"} << noPassword;
         QTest::newRow("password in argv, separate")
-            << QStringList{"passwd", "--dir", "@", "--password", "Secret-Xyz", "bob"};
+            << QStringList{"passwd", "--dir", "@", "--password", "Secret-Xyz", "bob"} << noPassword;
+        QTest::newRow("password in argv, short")
+            << QStringList{"passwd", "--dir", "@", "-p", "Secret-Xyz", "bob"} << noPassword;
+        QTest::newRow("password in argv, to a command without passwords")
+            << QStringList{"list", "--dir", "@", "--password=Secret-Xyz"} << noPassword;
+        QTest::newRow("password in argv after --help")
+            << QStringList{"passwd", "--help", "--password=Secret-Xyz"} << noPassword;
+        QTest::newRow("password in argv after an unknown option")
+            << QStringList{"passwd", "bob", "--bogus", "--password=Secret-Xyz"}
+            << unknown + "--bogus";
         QTest::newRow("flag column unknown")
-            << QStringList{"set-permissions", "--dir", "@", "A1", "薪水=True"};
+            << QStringList{"set-permissions", "--dir", "@", "A1", "薪水=True"}
+            << "没有权限列“薪水”；可用的列：人事档案 报表打印 工资管理 系统维护 信息查询 人员管理";
         QTest::newRow("flag value unknown")
-            << QStringList{"set-permissions", "--dir", "@", "A1", "工资管理=yes"};
-        QTest::newRow("flag given twice") << QStringList{
-            "set-permissions", "--dir", "@", "A1", "工资管理=True", "工资管理=False"};
-        QTest::newRow("no flag") << QStringList{"set-permissions", "--dir", "@", "A1"};
-        QTest::newRow("help on an unknown command") << QStringList{"help", "drop"};
-        QTest::newRow("--help on an unknown command") << QStringList{"--help", "drop"};
-        QTest::newRow("help on two commands") << QStringList{"help", "init", "demo"};
-        QTest::newRow("--version with an argument") << QStringList{"--version", "@"};
+            << QStringList{"set-permissions", "--dir", "@", "A1", "工资管理=yes"}
+            << "“工资管理”的值“yes”不是 True、False 或 空";
+        QTest::newRow("flag given twice")
+            << QStringList{"set-permissions", "--dir", "@", "A1", "工资管理=True", "工资管理=False"}
+            << "列“工资管理”给了两次";
+        QTest::newRow("no flag") << QStringList{"set-permissions", "--dir", "@", "A1"}
+                                 << "参数个数不对\n用法：renshi-admin set-permissions ";
+        QTest::newRow("help on an unknown command")
+            << QStringList{"help", "drop"} << "没有命令 drop";
+        QTest::newRow("--help on an unknown command")
+            << QStringList{"--help", "drop"} << "没有命令 drop";
+        QTest::newRow("help on two commands") << QStringList{"help", "init", "demo"}
+                                              << "参数个数不对\n用法：renshi-admin help [命令]";
+        QTest::newRow("--version with an argument")
+            << QStringList{"--version", "@"} << "--version 不带参数";
+        QTest::newRow("--dir before the command")
+            << QStringList{"--dir", "@", "list"} << "没有命令 --dir";
     }
     void usageErrors() {
         QFETCH(QStringList, args);
+        QFETCH(QString, message);
         Init();
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
         const auto before = Snapshot(dir_);
         const Run run = Admin(args, "Secret-Xyz\n");
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(!run.err.isEmpty());
+        QVERIFY2(run.err.startsWith("renshi-admin: " + message), qPrintable(run.err));
+        QVERIFY2(run.err.endsWith("\nrenshi-admin: 用 renshi-admin --help 查看用法\n"),
+                 qPrintable(run.err));
+        QCOMPARE(run.out, QString());
         QVERIFY2(!run.err.contains("Secret-Xyz") && !run.out.contains("Secret-Xyz"),
                  "a password given on the command line is echoed");
         QCOMPARE(Snapshot(dir_), before);
+    }
+
+    // Options may stand anywhere, in either form of --dir; "--" ends them, and a lone "-"
+    // is an argument.
+    void argumentsReadAround_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("options first")
+            << QStringList{"add-identity", "--dir", "@", "B1", "来宾"} << "B1"
+            << "来宾";
+        QTest::newRow("options last")
+            << QStringList{"add-identity", "B1", "来宾", "--dir", "@"} << "B1"
+            << "来宾";
+        QTest::newRow("options between")
+            << QStringList{"add-identity", "B1", "--dir=@", "来宾"} << "B1"
+            << "来宾";
+        QTest::newRow("after --") << QStringList{"add-identity", "--dir", "@", "--", "--help", "-x"}
+                                  << "--help"
+                                  << "-x";
+        QTest::newRow("a lone dash")
+            << QStringList{"add-identity", "-", "--dir", "@", "来宾"} << "-"
+            << "来宾";
+    }
+    void argumentsReadAround() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        Init(false);
+        args.replaceInStrings(QRegularExpression("^@$"), dir_);
+        args.replaceInStrings(QRegularExpression("^--dir=@$"), "--dir=" + dir_);
+        const Run run = Admin(args);
+        QCOMPARE(run.exitCode, 0);
+        const auto rows = Rows(dir_, IdentityTable());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("编号"), number);
+        QCOMPARE(rows[0].value("名称"), name);
     }
 
     void helpExitsZero_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("--help") << QStringList{"--help"};
         QTest::newRow("command --help") << QStringList{"add-operator", "--help"};
+        QTest::newRow("command -h, with arguments")
+            << QStringList{"add-operator", "bob", "-h", "--dir", "nowhere", "--force"};
         QTest::newRow("help") << QStringList{"help"};
         QTest::newRow("help command") << QStringList{"help", "add-operator"};
     }

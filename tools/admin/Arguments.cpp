@@ -2,62 +2,162 @@
 
 #include "Errors.h"
 
+#include <QCommandLineParser>
 #include <QStringDecoder>
 
 namespace admin {
 
 namespace {
 
+struct OptionSpec {
+    Option flag;
+    const char *name;
+    bool takesValue;
+};
+
+// The options besides --help; a command's parser holds those the command takes.
+constexpr OptionSpec kOptions[] = {
+    {OptDir, "dir", true},
+    {OptPasswordStdin, "password-stdin", false},
+    {OptNoPassword, "no-password", false},
+    {OptForce, "force", false},
+    {OptReplace, "replace", false},
+};
+
+QString DirName() {
+    return QStringLiteral("dir");
+}
+
+bool TakesValue(const QString &name) {
+    for (const OptionSpec &spec : kOptions) {
+        if (name == QLatin1String(spec.name))
+            return spec.takesValue;
+    }
+    return false;
+}
+
+// QCommandLineParser also reads "--h" as -h, "-hh" as -h -h and "--force=x" as --force with
+// a value it then rejects; the tool takes each option in one spelling only.
+bool IsOwnSpelling(const QString &arg, const QString &name) {
+    if (name.size() == 1)
+        return arg == QLatin1Char('-') + name;
+    const QString plain = QStringLiteral("--") + name;
+    return arg == plain || (TakesValue(name) && arg.startsWith(plain + QLatin1Char('=')));
+}
+
 bool IsPasswordOption(const QString &arg) {
     return arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password=")) ||
            arg == QLatin1String("-p");
 }
 
-} // namespace
+// One command's command line, read by a QCommandLineParser that knows the options the
+// command takes.
+class CommandLine {
+public:
+    explicit CommandLine(unsigned allowed) : allowed_(allowed) {
+        parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+        parser_.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+        parser_.addOption(
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+        for (const OptionSpec &spec : kOptions) {
+            if (!(allowed & spec.flag))
+                continue;
+            const QString name = QString::fromLatin1(spec.name);
+            parser_.addOption(spec.takesValue
+                                  ? QCommandLineOption(name, QString(), QStringLiteral("DIR"))
+                                  : QCommandLineOption(name));
+        }
+    }
 
-Arguments ParseArguments(const QStringList &args, unsigned allowed) {
-    Arguments result;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            result.positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            result.help = true;
-        } else if ((allowed & OptDir) &&
-                   (arg == QLatin1String("--dir") || arg.startsWith(QLatin1String("--dir=")))) {
-            if (result.dir)
-                throw UsageError(QStringLiteral("--dir 只能给一次"));
-            if (arg == QLatin1String("--dir")) {
-                if (i + 1 >= args.size())
-                    throw UsageError(QStringLiteral("--dir 后面缺少目录"));
-                result.dir = args[++i];
-            } else {
-                result.dir = arg.mid(6);
+    // The parser reports what it found but not which argument each finding came from, and
+    // collects every fault rather than stopping at the first. So each argument is first
+    // read on its own, in the context the whole line gives it (the value of the option
+    // before it, or after "--"): the first one at fault is named as it was typed, and its
+    // fault is the one reported. Then the whole line is read for the result.
+    Arguments Parse(const QStringList &args) {
+        const QString program = QStringLiteral("renshi-admin");
+        bool awaitingDirectory = false;
+        bool optionsEnded = false;
+        bool directoryGiven = false;
+        for (const QString &arg : args) {
+            if (awaitingDirectory) { // the value of --dir, whatever it looks like
+                awaitingDirectory = false;
+                CheckDirectory(arg);
+                continue;
             }
-            if (result.dir->isEmpty())
-                throw UsageError(QStringLiteral("--dir 的目录为空"));
-        } else if ((allowed & OptPasswordStdin) && arg == QLatin1String("--password-stdin")) {
-            result.passwordStdin = true;
-        } else if ((allowed & OptNoPassword) && arg == QLatin1String("--no-password")) {
-            result.noPassword = true;
-        } else if ((allowed & OptForce) && arg == QLatin1String("--force")) {
-            result.force = true;
-        } else if ((allowed & OptReplace) && arg == QLatin1String("--replace")) {
-            result.replace = true;
-        } else if (IsPasswordOption(arg)) {
+            if (optionsEnded)
+                continue;
+            parser_.parse({program, arg});
+            if (parser_.optionNames().isEmpty() && parser_.unknownOptionNames().isEmpty()) {
+                optionsEnded = parser_.positionalArguments().isEmpty(); // "--"
+                continue;
+            }
+            CheckOption(arg);
+            if (parser_.optionNames().first() == DirName()) {
+                if (directoryGiven)
+                    throw UsageError(QStringLiteral("--dir 只能给一次"));
+                directoryGiven = true;
+                if (parser_.values(DirName()).isEmpty())
+                    awaitingDirectory = true;
+                else
+                    CheckDirectory(parser_.value(DirName()));
+            }
+        }
+        if (awaitingDirectory)
+            throw UsageError(QStringLiteral("--dir 后面缺少目录"));
+        if (!parser_.parse(QStringList{program} + args)) // every fault it knows is caught above
+            throw UsageError(parser_.errorText());
+        return Result();
+    }
+
+private:
+    bool Takes(Option option) const { return allowed_ & option; }
+
+    // An argument the parser read on its own as one or more options, known or not.
+    void CheckOption(const QString &arg) const {
+        if (IsPasswordOption(arg)) {
             // A password in argv is visible to every user of the machine (ps, /proc).
             throw UsageError(QStringLiteral("口令不能写在命令行上；请在终端输入，"
                                             "或用 --password-stdin 从标准输入读"));
-        } else {
-            throw UsageError(QStringLiteral("不认识的选项 %1").arg(arg));
         }
+        const QStringList found = parser_.optionNames();
+        if (!parser_.unknownOptionNames().isEmpty() || found.size() != 1 ||
+            !IsOwnSpelling(arg, found.first()))
+            throw UsageError(QStringLiteral("不认识的选项 %1").arg(arg));
     }
-    if (result.passwordStdin && result.noPassword)
-        throw UsageError(QStringLiteral("--password-stdin 和 --no-password 不能同时使用"));
-    return result;
+
+    static void CheckDirectory(const QString &directory) {
+        if (directory.isEmpty())
+            throw UsageError(QStringLiteral("--dir 的目录为空"));
+    }
+
+    bool IsSet(Option option, const char *name) const {
+        return Takes(option) && parser_.isSet(QString::fromLatin1(name));
+    }
+
+    Arguments Result() const {
+        Arguments result;
+        result.positional = parser_.positionalArguments();
+        if (IsSet(OptDir, "dir"))
+            result.dir = parser_.value(DirName());
+        result.passwordStdin = IsSet(OptPasswordStdin, "password-stdin");
+        result.noPassword = IsSet(OptNoPassword, "no-password");
+        result.force = IsSet(OptForce, "force");
+        result.replace = IsSet(OptReplace, "replace");
+        result.help = parser_.isSet(QStringLiteral("help"));
+        if (result.passwordStdin && result.noPassword)
+            throw UsageError(QStringLiteral("--password-stdin 和 --no-password 不能同时使用"));
+        return result;
+    }
+
+    unsigned allowed_;
+    QCommandLineParser parser_;
+};
+
+} // namespace
+
+Arguments ParseArguments(const QStringList &args, unsigned allowed) {
+    return CommandLine(allowed).Parse(args);
 }
 
 QStringList DecodeArguments(int argc, char **argv) {

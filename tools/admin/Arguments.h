@@ -25,9 +25,10 @@ struct Arguments {
     bool help = false;
 };
 
-// Splits a command's arguments into options and positional ones; "--" ends the options.
-// Throws UsageError for an option the command does not take, and for any attempt to give
-// a password on the command line.
+// Splits a command's arguments into options and positional ones with a QCommandLineParser
+// that knows the options in `allowed`; options may stand anywhere and "--" ends them.
+// Throws UsageError for the first argument at fault: an option the command does not take,
+// and any attempt to give a password on the command line.
 Arguments ParseArguments(const QStringList &args, unsigned allowed);
 
 // Decodes argv as UTF-8; throws UsageError for bytes that are not UTF-8.
