@@ -30,6 +30,17 @@ private:
     int systemError_ = 0;
 };
 
+// A load meant for empty tables found rows in `Table()`; nothing was written.
+class ETableHoldsRows : public EDatabaseError {
+public:
+    ETableHoldsRows(QString message, QString table)
+        : EDatabaseError(std::move(message)), table_(std::move(table)) {}
+    const QString &Table() const noexcept { return table_; }
+
+private:
+    QString table_;
+};
+
 // A column position outside the table: "列表索引越界 (%d)".
 class EListError : public Exception {
 public:

@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
         QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 3);
+        // Only the last table holds rows: the two copied before it are taken back.
+        PGconn *conn = fixture::server::Connect();
+        for (const char *table : {"\"人员\"", "\"身份\""})
+            fixture::server::Run(conn, "DELETE FROM " + QuotedIdentifier(schema_) + '.' + table);
+        PQfinish(conn);
+        const Run lastHoldsRows = Admin({"migrate-to-server", "--dir", Dir()});
+        QCOMPARE(lastHoldsRows.exitCode, 1);
+        QVERIFY2(
+            lastHoldsRows.out.contains(QStringLiteral("数据表 权限 中已有数据；迁移只往空表里写，"
+                                                      "服务器上什么也没有改")),
+            qPrintable(lastHoldsRows.out));
+        QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("0"));
+        QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("0"));
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 3);
     }
 };
 

@@ -8,9 +8,9 @@
 #include "ImportLegacyHashing.h"
 #include "ImportLegacyPlan.h"
 #include "ImportLegacyProgress.h"
-#include "ImportLegacyWriter.h"
 #include "LegacyError.h"
 #include "LegacyTable.h"
+#include "NewTableFiles.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "Secret.h"
@@ -82,9 +82,23 @@ QString FindOldTable(const QString &directory, const TableDef &def) {
     return directory + def.FileName();
 }
 
-// Reads one old table and writes it into `staging`, in the old row order, hashing the
+// A BCD value as REAL when the double gives back every digit, else as its exact text.
+QVariant StoredBcd(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    bool ok = false;
+    const double real = text.toDouble(&ok);
+    if (!ok)
+        return value;
+    const int dot = int(text.indexOf(QLatin1Char('.')));
+    const int decimals = dot < 0 ? 0 : int(text.size()) - dot - 1;
+    return QString::number(real, 'f', decimals) == text ? QVariant(real) : value;
+}
+
+// Reads one old table and loads it into `files`, in the old row order, hashing the
 // passwords a batch at a time so that the rows stream through.
-TableResult ImportTable(const QString &oldDir, const QString &staging, const TableDef &layout,
+TableResult ImportTable(const QString &oldDir, NewTableFiles &files, const TableDef &layout,
                         Progress &progress) {
     Step(QStringLiteral("读 ") + layout.stem);
     const QString oldPath = FindOldTable(oldDir, layout);
@@ -100,12 +114,12 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
             << QStringLiteral("旧表记录的代码页是 %1，文字仍按 GBK（936）读").arg(header.codePage);
 
     Step(QStringLiteral("建 ") + layout.stem);
-    try {
-        CreateTableFile(staging, plan.def);
-    } catch (const Exception &e) {
-        throw ToolError(e.Message());
+    files.StartTable(plan.def);
+    QVector<qsizetype> bcdColumns;
+    for (qsizetype c = 0; c < plan.columns.size(); ++c) {
+        if (plan.columns[c].oldType == legacy::FieldType::Bcd)
+            bcdColumns << c;
     }
-    ImportWriter writer(QDir(staging).filePath(plan.def.FileName()), plan);
     progress.StartTable(layout.FileName(), qint64(header.recordCount));
 
     const unsigned cores = qMax(1u, std::thread::hardware_concurrency());
@@ -128,7 +142,7 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
                 batch[i][plan.passwordColumn] =
                     passwords[i].isEmpty() ? QVariant() : QVariant(passwords[i]);
             }
-            writer.Insert(batch[i]);
+            files.Insert(batch[i]);
         }
         const qint64 done = hashed.exchange(0);
         result.passwords += done;
@@ -146,6 +160,8 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
         QVector<QVariant> row(plan.columns.size());
         for (qsizetype c = 0; c < plan.columns.size(); ++c)
             row[c] = values[plan.columns[c].source];
+        for (qsizetype c : std::as_const(bcdColumns))
+            row[c] = StoredBcd(row[c]);
         values.fill(QVariant());
         QString password;
         if (plan.passwordColumn >= 0) {
@@ -165,9 +181,9 @@ TableResult ImportTable(const QString &oldDir, const QString &staging, const Tab
     }
     flush();
     Step(QStringLiteral("存 ") + layout.stem);
-    writer.Commit();
+    files.FinishTable();
     if (plan.jobNumberColumn >= 0) {
-        for (const CaseTwin &twin : writer.CaseTwins(plan.columns[plan.jobNumberColumn].name))
+        for (const CaseTwin &twin : files.CaseTwins(plan.columns[plan.jobNumberColumn].name))
             result.warnings << QStringLiteral("第 %1 行的编号“%2”与第 %3 行只差字母大小写；"
                                               "登录时找到的是第 %3 行")
                                    .arg(twin.row)
@@ -227,13 +243,19 @@ void RunImportLegacy(const Arguments &args) {
 
     Progress progress;
     QVector<TableResult> results;
+    // Declared after `staging`, so that its files go before the folder does.
+    NewTableFiles files(stagingDir);
     try {
         for (const TableDef &def : AllTables())
-            results.append(ImportTable(oldDir, stagingDir, def, progress));
+            results.append(ImportTable(oldDir, files, def, progress));
+        files.Commit();
     } catch (const LegacyError &e) {
         progress.Done();
         throw ToolError(e.Message() + QStringLiteral("；什么也没有改"));
     } catch (const ToolError &e) {
+        progress.Done();
+        throw ToolError(e.Message() + QStringLiteral("；什么也没有改"));
+    } catch (const Exception &e) {
         progress.Done();
         throw ToolError(e.Message() + QStringLiteral("；什么也没有改"));
     }

@@ -72,6 +72,10 @@ QString RowGone(const ServerName &server, const QString &table) {
         .arg(server.Shown(), table);
 }
 
+QString HoldsRows(const ServerName &server, const QString &table) {
+    return QStringLiteral("%1的数据表 %2 中已有数据；只往空表里写").arg(server.Shown(), table);
+}
+
 QString Dropped(const ServerName &server) {
     return QStringLiteral("与%1的连接已中断，下一次操作时将重新连接").arg(server.Shown());
 }

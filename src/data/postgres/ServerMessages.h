@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include <QString>
 
 // The server store's messages, in Chinese. Each names the server by host, port and
@@ -24,6 +28,8 @@ QString WithoutTable(const ServerName &server, const QString &table);
 QString WithoutRowNumbers(const ServerName &server, const QString &table);
 QString RowNumbersNotIntegers(const ServerName &server, const QString &table);
 QString RowGone(const ServerName &server, const QString &table);
+// A load meant for empty tables found rows in `table`.
+QString HoldsRows(const ServerName &server, const QString &table);
 QString Dropped(const ServerName &server);
 // The message for a failed statement, from its SQLSTATE code.
 QString ForState(const QByteArray &sqlState, const ServerName &server, const QString &table);

@@ -9,16 +9,16 @@
 namespace postgres {
 
 namespace {
-QByteArray Qualified(const QString &schema, const QString &name) {
-    return QuotedIdentifier(schema) + '.' + QuotedIdentifier(name);
-}
-
 int DeclaredWidth(const QString &type) {
     static const QRegularExpression width(QStringLiteral("\\((\\d+)\\)"));
     const auto match = width.match(type);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 } // namespace
+
+QByteArray Qualified(const QString &schema, const QString &name) {
+    return QuotedIdentifier(schema) + '.' + QuotedIdentifier(name);
+}
 
 QString DefaultSchema() {
     return QStringLiteral("renshi");
@@ -116,6 +116,29 @@ QStringList GrantStatements(const QString &schema, const QString &role) {
         QStringLiteral("GRANT SELECT ON %1.%2 TO %3;")
             .arg(s, QString::fromUtf8(QuotedIdentifier(kWriteCountTable)), r),
     };
+}
+
+QString CurrentSchema(PgConnection &connection) {
+    const PgResult result = connection.Exec(
+        "SELECT trim(both '\"' from split_part(current_setting('search_path'), ',', 1))");
+    const QString schema = result.Text(0, 0).trimmed();
+    return schema.isEmpty() ? DefaultSchema() : schema;
+}
+
+QStringList ExistingTables(PgConnection &connection, const QString &schema) {
+    QStringList names;
+    for (const TableDef &def : AllTables())
+        names << def.stem;
+    names << kWriteCountTable;
+    QStringList existing;
+    for (const QString &name : std::as_const(names)) {
+        const PgResult found = connection.Exec(
+            "SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
+            {schema, name});
+        if (found.Text(0, 0) == QLatin1String("t"))
+            existing << name;
+    }
+    return existing;
 }
 
 } // namespace postgres

@@ -1,10 +1,16 @@
 #pragma once
 
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include "Schema.h"
 
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+
+class PgConnection;
 
 // The three tables as a database server holds them, in one schema: the columns of the
 // files in the same order, after a hidden row number "行号" that gives the table order;
@@ -26,5 +32,12 @@ QByteArrayList CountingTriggerStatements(const QByteArray &table, const QByteArr
 QByteArrayList SchemaStatements(const QString &schema);
 // What a workstation's role needs: read and write rows, nothing more.
 QStringList GrantStatements(const QString &schema, const QString &role);
+
+// The schema the tables are in: the first of the connection's search path, else the default.
+QString CurrentSchema(PgConnection &connection);
+// Those of the three tables and the write counter that `schema` holds already.
+QStringList ExistingTables(PgConnection &connection, const QString &schema);
+// `name` in `schema`, quoted.
+QByteArray Qualified(const QString &schema, const QString &name);
 
 } // namespace postgres

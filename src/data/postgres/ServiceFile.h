@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include <QString>
 
 // The service file by which a data directory names its server. libpq reads it; this only

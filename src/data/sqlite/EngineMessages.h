@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/sqlite/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include <QString>
 
 // The engine's own messages, in Chinese and naming the table file. They carry no table

@@ -1,0 +1,35 @@
+#include "TableCopy.h"
+
+#include "sqlite/TableStore.h"
+
+#include <QDir>
+
+qint64 CopyTableFiles(const QString &directory, BulkLoad &into) {
+    qint64 copied = 0;
+    for (const TableDef &def : AllTables()) {
+        // Started first: a target that refuses the table does so before the file is read.
+        into.StartTable(def);
+        sqlite::TableStore file;
+        file.Open(QDir(directory).filePath(def.FileName()), def.stem, true);
+        const QVector<ColumnInfo> &columns = file.Columns();
+        QVector<int> sources; // for each column of `def`, the file's (-1: none)
+        for (const ColumnDef &column : def.columns) {
+            int source = -1;
+            for (int i = 0; i < columns.size() && source < 0; ++i) {
+                if (columns[i].name.compare(column.name, Qt::CaseInsensitive) == 0)
+                    source = i;
+            }
+            sources << source;
+        }
+        RowStore::Values values(sources.size());
+        for (int row = 0; row < file.Count(); ++row) {
+            const RowStore::Values *stored = file.RowAt(row);
+            for (qsizetype c = 0; c < sources.size(); ++c)
+                values[c] = stored && sources[c] >= 0 ? stored->value(sources[c]) : QVariant();
+            into.Insert(values);
+            ++copied;
+        }
+        into.FinishTable();
+    }
+    return copied;
+}
