@@ -8,7 +8,11 @@ import subprocess
 import sys
 import time
 
-work = sys.argv[1]
+# report.py WORK              the whole report, printed
+# report.py --startup WORK DOC the start-up rows of DOC (docs/benchmarks.md) measured
+#                              again, the rest of it as it was, printed
+startup_only = sys.argv[1] == "--startup"
+work = sys.argv[2] if startup_only else sys.argv[1]
 
 
 def cpu():
@@ -17,15 +21,6 @@ def cpu():
             return line.split(":", 1)[1].strip()
     return platform.processor()
 
-
-# Google Benchmark: median of 5 repetitions, per benchmark and row count.
-table = {}
-for entry in json.load(open(os.path.join(work, "table.json")))["benchmarks"]:
-    if entry.get("aggregate_name") == "median":
-        name, rows = entry["run_name"].split("/")
-        unit = entry["time_unit"]
-        factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[unit]
-        table[(name, int(rows))] = entry["real_time"] * factor  # ms
 
 def read_startup(name):
     runs = {"bare": [], "bare-cjk": [], "renshi": []}
@@ -39,10 +34,9 @@ def read_startup(name):
 startup = read_startup("startup.txt")
 startup_nobus = read_startup("startup-nobus.txt")
 
-gui = {}
-for line in open(os.path.join(work, "results.txt")):
-    name, value, unit = line.split()
-    gui[name] = float(value)
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
 
 
 def median(program, index, runs=startup):
@@ -55,27 +49,86 @@ cjk_ms, cjk_kib = median("bare-cjk", 0), median("bare-cjk", 1)
 nobus_bare_ms, nobus_renshi_ms = median("bare", 0, startup_nobus), median("renshi", 0, startup_nobus)
 nobus_cjk_ms = median("bare-cjk", 0, startup_nobus)
 nobus_bare_kib, nobus_renshi_kib = median("bare", 1, startup_nobus), median("renshi", 1, startup_nobus)
-signin_overhead = gui["signin_enter_to_main_active"] - gui["password_check"]
+nobus_cjk_kib = median("bare-cjk", 1, startup_nobus)
 
-
-def verdict(ok):
-    return "met" if ok else "**missed**"
-
-
-rows = [
-    ("start to login window active", "%.0f ms (bare Qt window: %.0f ms) = %.2f×; bare window with Chinese text: %.0f ms = %.2f×" % (
-        renshi_ms, bare_ms, renshi_ms / bare_ms, cjk_ms, renshi_ms / cjk_ms),
-     "≤ 1.5× bare", verdict(renshi_ms <= 1.5 * bare_ms)),
-    ("peak memory at the login window", "%.1f MiB (bare: %.1f MiB) = %.2f×; bare window with Chinese text: %.1f MiB = %.2f×" % (
-        renshi_kib / 1024, bare_kib / 1024, renshi_kib / bare_kib, cjk_kib / 1024, renshi_kib / cjk_kib),
-     "≤ 1.5× bare", verdict(renshi_kib <= 1.5 * bare_kib)),
-    ("the same without a session bus: start to login window active", "%.0f ms (bare: %.0f ms) = %.2f×; bare window with Chinese text: %.0f ms = %.2f×" % (
-        nobus_renshi_ms, nobus_bare_ms, nobus_renshi_ms / nobus_bare_ms, nobus_cjk_ms, nobus_renshi_ms / nobus_cjk_ms),
+# The floor that counts is the bare window with Chinese text: the login window cannot show
+# its text without loading the same faces.
+startup_rows = [
+    ("start to login window active", "%.0f ms; bare window with Chinese text: %.0f ms = %.2f× (bare Qt window: %.0f ms = %.2f×)" % (
+        renshi_ms, cjk_ms, renshi_ms / cjk_ms, bare_ms, renshi_ms / bare_ms),
+     "≤ 1.25× bare window with Chinese text", verdict(renshi_ms <= 1.25 * cjk_ms)),
+    ("peak memory at the login window", "%.1f MiB; bare window with Chinese text: %.1f MiB = %.2f× (bare: %.1f MiB = %.2f×)" % (
+        renshi_kib / 1024, cjk_kib / 1024, renshi_kib / cjk_kib, bare_kib / 1024, renshi_kib / bare_kib),
+     "≤ 1.2× bare window with Chinese text", verdict(renshi_kib <= 1.2 * cjk_kib)),
+    ("the same without a session bus: start to login window active", "%.0f ms; bare window with Chinese text: %.0f ms = %.2f× (bare: %.0f ms = %.2f×)" % (
+        nobus_renshi_ms, nobus_cjk_ms, nobus_renshi_ms / nobus_cjk_ms, nobus_bare_ms, nobus_renshi_ms / nobus_bare_ms),
      "for comparison", ""),
-    ("the same without a session bus: peak memory", "%.1f MiB (bare: %.1f MiB) = %.2f×" % (
-        nobus_renshi_kib / 1024, nobus_bare_kib / 1024, nobus_renshi_kib / nobus_bare_kib),
+    ("the same without a session bus: peak memory", "%.1f MiB; bare window with Chinese text: %.1f MiB = %.2f× (bare: %.1f MiB = %.2f×)" % (
+        nobus_renshi_kib / 1024, nobus_cjk_kib / 1024, nobus_renshi_kib / nobus_cjk_kib, nobus_bare_kib / 1024,
+        nobus_renshi_kib / nobus_bare_kib),
      "for comparison", ""),
 ]
+
+
+# The paragraph under the report's first line, which says how start-up is measured.
+startup_text = [
+    "Start-up is measured on Xvfb with openbox and, as in a desktop session, a session bus:",
+    "from the program's start until the window manager reports its window active",
+    "(`bench/startup_probe`: a mapped window of the program, named active after the start),",
+    "alternating %d runs of each program; \"bare window with Chinese" % len(startup["bare"]),
+    "text\" is the same window with two labels in the Simplified-Chinese faces the program",
+    "uses (`bench/bare_cjk_window`), to show what loading those faces costs on its own. Peak",
+    "memory is the process's VmHWM at that moment. The same runs without a session bus are",
+    "shown for comparison: there the toolkit's accessibility support, which connects to the",
+    "bus as soon as a window holds text, first starts a bus daemon of its own (dbus-launch);",
+    "the bare window holds no text and meets that cost only after its window is up. The sign-in, activation and",
+    "grid figures are measured in process on the offscreen platform; table figures are",
+    "Google Benchmark medians of 5 repetitions. Earlier one-off measurements, made by hand",
+    "before and after particular changes, are in [benchmarks-history.md](benchmarks-history.md).",
+]
+
+
+def table_row(cells):
+    return "| %s |" % " | ".join(cells)
+
+
+if startup_only:
+    # The paragraph under the first line and the start-up rows, found by their first cell,
+    # are written again; the other rows and the rest of the text stay as they are.
+    by_name = {row[0]: row for row in startup_rows}
+    note = ("Start-up rows measured again by `scripts/bench --startup` on %s; the other figures"
+            " are from the date above." % time.strftime("%Y-%m-%d"))
+    lines = open(sys.argv[3], encoding="utf-8").read().splitlines()
+    first = next(i for i, line in enumerate(lines) if line.startswith("Written by `scripts/bench`"))
+    end = lines.index("", first)  # the paragraph ends at the first empty line
+    out = lines[:first + 1] + [note] + startup_text
+    for line in lines[end:]:
+        cells = [cell.strip() for cell in line.strip("|").split("|")] if line.startswith("| ") else []
+        if cells and cells[0] in by_name:
+            line = table_row(by_name.pop(cells[0]))
+        out.append(line)
+    if by_name:
+        sys.exit("report.py: no row for %s in %s" % (", ".join(by_name), sys.argv[3]))
+    print("\n".join(out))
+    sys.exit(0)
+
+# Google Benchmark: median of 5 repetitions, per benchmark and row count.
+table = {}
+for entry in json.load(open(os.path.join(work, "table.json")))["benchmarks"]:
+    if entry.get("aggregate_name") == "median":
+        name, rows = entry["run_name"].split("/")
+        unit = entry["time_unit"]
+        factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[unit]
+        table[(name, int(rows))] = entry["real_time"] * factor  # ms
+
+gui = {}
+for line in open(os.path.join(work, "results.txt")):
+    name, value, unit = line.split()
+    gui[name] = float(value)
+
+signin_overhead = gui["signin_enter_to_main_active"] - gui["password_check"]
+
+rows = list(startup_rows)
 for count in (10_000, 100_000, 1_000_000):
     rows.append(("`Locate` by 编号, %s rows (median)" % format(count, ","), "%.4f ms" % table[("BM_Locate", count)],
                  "< 0.2 ms", verdict(table[("BM_Locate", count)] < 0.2)))
@@ -115,23 +168,12 @@ print("# Benchmarks")
 print()
 print("Written by `scripts/bench` on %s, %s, %d cores; Release build." % (
     time.strftime("%Y-%m-%d"), cpu(), os.cpu_count()))
-print("Start-up is measured on Xvfb with openbox and, as in a desktop session, a session bus:")
-print("from the program's start until the window manager reports its window active")
-print("(`bench/startup_probe`), alternating %d runs of each program; \"bare window with Chinese" % len(startup["bare"]))
-print("text\" is the same window with two labels in the Simplified-Chinese faces the program")
-print("uses (`bench/bare_cjk_window`), to show what loading those faces costs on its own. Peak")
-print("memory is the process's VmHWM at that moment. The same runs without a session bus are")
-print("shown for comparison: there the toolkit's accessibility support, which connects to the")
-print("bus as soon as a window holds text, first starts a bus daemon of its own (dbus-launch);")
-print("the bare window holds no text and meets that cost only after its window is up. The sign-in, activation and")
-print("grid figures are measured in process on the offscreen platform; table figures are")
-print("Google Benchmark medians of 5 repetitions. Earlier one-off measurements, made by hand")
-print("before and after particular changes, are in [benchmarks-history.md](benchmarks-history.md).")
+print("\n".join(startup_text))
 print()
 print("| what | measured | target | |")
 print("|---|---|---|---|")
 for what, measured, target, ok in rows:
-    print("| %s | %s | %s | %s |" % (what, measured, target, ok))
+    print(table_row((what, measured, target, ok)))
 
 # The table objects on a database server beside the same on the files, measured in the
 # same run; Qt's SQL module beside both where it does the same work.

@@ -2,6 +2,12 @@
 // until a window with the given title becomes the active window (_NET_ACTIVE_WINDOW),
 // and the program's peak resident memory (VmHWM) at that moment. Then ends the program.
 //
+// The window manager can leave the property naming the previous run's window after it
+// closed, and the X server hands the next program the same window ids: a new program's
+// window can match the stale value the moment it is created, long before it is shown.
+// So only a window that the window manager names after the start, and that is mapped,
+// counts.
+//
 //   startup_probe TITLE PROGRAM [ARGS...]   prints: ms=<float> peak_kib=<int>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -51,6 +57,11 @@ long WindowPid(Display *display, Window window) {
     return pid.size() == 1 ? pid.front() : 0;
 }
 
+bool Viewable(Display *display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 Window ActiveWindow(Display *display) {
     const auto active =
         Property<Window>(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
@@ -97,25 +108,29 @@ int main(int argc, char **argv) {
         _exit(127);
     }
 
+    const Atom activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     double ms = -1;
     long peak = -1;
+    bool named = false; // the window manager has set the active window since the start
     const auto deadline = start + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        Window active = ActiveWindow(display);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == activeAtom)
+                named = true;
+        }
+        Window active = named ? ActiveWindow(display) : 0;
         // The previous run's window can still be there, and active, under the same title:
-        // only a window of the program just started counts.
-        if (active && WindowTitle(display, active) == wanted && WindowPid(display, active) == pid) {
+        // only a shown window of the program just started counts.
+        if (active && WindowTitle(display, active) == wanted && WindowPid(display, active) == pid &&
+            Viewable(display, active)) {
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
             peak = PeakKib(pid);
             break;
         }
-        // Wait for the next property change on the root window (or poll every 1 ms).
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-        }
-        usleep(500);
+        usleep(500); // poll every half millisecond
     }
     kill(pid, SIGTERM);
     int status = 0;

@@ -1,27 +1,56 @@
 #include "ColumnTypes.h"
 
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
 
+namespace {
+// The type's leading run of A-Z and "_": its first word.
+QStringView FirstWord(QStringView type) {
+    qsizetype end = 0;
+    while (end < type.size() && ((type[end] >= u'A' && type[end] <= u'Z') || type[end] == u'_'))
+        ++end;
+    return type.first(end);
+}
+
+bool AsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The digits after the first "(" that has digits after it, spaces between allowed; empty
+// when none has.
+QStringView FirstWidth(QStringView type) {
+    for (qsizetype open = type.indexOf(u'('); open >= 0; open = type.indexOf(u'(', open + 1)) {
+        qsizetype first = open + 1;
+        while (first < type.size() && QStringView(u" \t\n\v\f\r").contains(type[first]))
+            ++first;
+        qsizetype end = first;
+        while (end < type.size() && AsciiDigit(type[end]))
+            ++end;
+        if (end > first)
+            return type.sliced(first, end - first);
+    }
+    return {};
+}
+} // namespace
+
+// Read by hand rather than by regular expressions: every table opened at start-up asks
+// this for every column, and the expressions' engine is a library to load and compile for.
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
     column.name = name;
     const QString type = declaredType.trimmed().toUpper();
-    static const QRegularExpression firstWord(QStringLiteral("^([A-Z_]+)"));
-    const QString word = firstWord.match(type).captured(1);
+    const QStringView word = FirstWord(type);
     if (word == QLatin1String("BOOLEAN") || word == QLatin1String("BOOL") ||
         word == QLatin1String("LOGICAL")) {
         column.type = TFieldType::ftBoolean;
         return column;
     }
-    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)"));
-    const QRegularExpressionMatch match = width.match(type);
-    if (match.hasMatch()) {
+    const QStringView width = FirstWidth(type);
+    if (!width.isEmpty()) {
         // Any run of digits: one too long for a number is wider than the widest too.
         bool fits = false;
-        const qlonglong declared = match.capturedView(1).toLongLong(&fits);
+        const qlonglong declared = width.toLongLong(&fits);
         column.size = fits ? static_cast<int>(std::min<qlonglong>(declared, kMaxColumnWidth))
                            : kMaxColumnWidth;
     }

@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QPalette>
@@ -32,6 +33,9 @@ void TForm::Show() {
         showMinimized();
     else
         show();
+    // The window manager maps the window while its activation step runs: at start-up the
+    // login window's step opens the personnel table.
+    SendWindowSystemRequests();
     if (Application)
         Application->FormShown(this);
 }
