@@ -3,23 +3,12 @@
 #include "Exceptions.h"
 #include "Form.h"
 #include "Look.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <xcb/xcb.h>
 
 TApplication *Application = nullptr;
-
-namespace {
-// Sends the requests queued for the window system now rather than when the event loop
-// next waits.
-void FlushWindowSystem() {
-    // Off X11 (the offscreen platform) there is no connection to flush.
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
-        xcb_flush(connection);
-}
-} // namespace
 
 TApplication::TApplication() : activation_(*this), boxes_(&activation_, Title()) {
     Application = this;
@@ -66,7 +55,7 @@ int TApplication::Run() {
     if (TForm *main = MainForm()) {
         main->Show();
         // The window system maps the main form while the other forms are being built.
-        FlushWindowSystem();
+        SendWindowSystemRequests();
     }
     // The main form's activation step may have ended the program before the loop runs;
     // exit() outside a running loop would be lost.
