@@ -4,8 +4,9 @@
 #include "Schema.h"
 
 // Rows loaded fast into a new set of tables, one table after another: what an import of
-// the earlier system's tables, a copy onto a server and a restore do. Each table takes
-// its rows through one prepared insert. Nothing of a load is kept unless Commit ends it.
+// the earlier system's tables and a copy onto a server do. Each table takes its rows
+// through one insert statement, all in one transaction. Nothing of a load is kept unless
+// Commit ends it.
 // Every failure is an EDatabaseError with the store's own message.
 class BulkLoad {
 public:

@@ -35,7 +35,8 @@ QStringView FirstWidth(QStringView type) {
 } // namespace
 
 // Read by hand rather than by regular expressions: every table opened at start-up asks
-// this for every column, and the expressions' engine is a library to load and compile for.
+// this for every column, and compiling the expressions there cost start-up time and the
+// expression engine's pages in memory.
 ColumnInfo ColumnFromDeclaredType(const QString &name, const QString &declaredType) {
     ColumnInfo column;
     column.name = name;

@@ -1,3 +1,4 @@
+#include "ColumnTypes.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "Rows.h"
@@ -29,12 +30,10 @@ ColumnValue ParseAssignment(const QString &text) {
     if (!FlagColumns().contains(column))
         throw UsageError(QStringLiteral("没有权限列“%1”；可用的列：%2")
                              .arg(column, FlagColumns().join(QLatin1Char(' '))));
-    if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return {column, true};
-    if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return {column, false};
-    if (value == QStringLiteral("空") || value.isEmpty())
+    if (value == QStringLiteral("空"))
         return {column, QVariant()};
+    if (const std::optional<QVariant> flag = FlagFromTypedText(value))
+        return {column, *flag};
     throw UsageError(QStringLiteral("“%1”的值“%2”不是 True、False 或 空").arg(column, value));
 }
 

@@ -2,7 +2,7 @@
 
 #include "ColumnTypes.h"
 #include "PgConnection.h"
-#include "SqlRowStore.h"
+#include "sql/SqlRowStore.h"
 
 #include <QVector>
 #include <optional>

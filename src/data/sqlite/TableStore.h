@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ColumnTypes.h"
-#include "SqlRowStore.h"
 #include "SqliteConnection.h"
+#include "sql/SqlRowStore.h"
 
 #include <QVector>
 

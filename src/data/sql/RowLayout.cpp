@@ -1,4 +1,4 @@
-#include "RowLayout.h"
+#include "sql/RowLayout.h"
 
 #include <algorithm>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/sql/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include <QByteArray>
 
 // What the SQL of one kind of store spells its own way. The statements themselves, the

@@ -1,4 +1,4 @@
-#include "SqlRowStore.h"
+#include "sql/SqlRowStore.h"
 
 #include "Exceptions.h"
 

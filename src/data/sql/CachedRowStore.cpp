@@ -1,4 +1,4 @@
-#include "CachedRowStore.h"
+#include "sql/CachedRowStore.h"
 
 #include <algorithm>
 

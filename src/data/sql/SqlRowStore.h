@@ -1,8 +1,12 @@
 #pragma once
 
-#include "CachedRowStore.h"
-#include "SqlDialect.h"
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/sql/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include "SqlText.h"
+#include "sql/CachedRowStore.h"
+#include "sql/SqlDialect.h"
 
 #include <QByteArray>
 #include <QVector>

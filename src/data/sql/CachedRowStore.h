@@ -1,7 +1,11 @@
 #pragma once
 
-#include "RowLayout.h"
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/sql/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
 #include "RowStore.h"
+#include "sql/RowLayout.h"
 
 #include <QHash>
 #include <QVector>
