@@ -29,9 +29,9 @@ QString DirName() {
 }
 
 bool TakesValue(const QString &name) {
-    for (const OptionSpec &spec : kOptions) {
-        if (name == QLatin1String(spec.name))
-            return spec.takesValue;
+    for (const OptionSpec &known : kOptions) {
+        if (name == QLatin1String(known.name))
+            return known.takesValue;
     }
     return false;
 }
@@ -59,11 +59,11 @@ public:
         parser_.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
         parser_.addOption(
             QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-        for (const OptionSpec &spec : kOptions) {
-            if (!(allowed & spec.flag))
+        for (const OptionSpec &known : kOptions) {
+            if (!(allowed & known.flag))
                 continue;
-            const QString name = QString::fromLatin1(spec.name);
-            parser_.addOption(spec.takesValue
+            const QString name = QString::fromLatin1(known.name);
+            parser_.addOption(known.takesValue
                                   ? QCommandLineOption(name, QString(), QStringLiteral("DIR"))
                                   : QCommandLineOption(name));
         }
