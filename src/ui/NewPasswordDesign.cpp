@@ -12,6 +12,7 @@
 void TNewPasswordForm::CreateDesign() {
     setWindowTitle(QStringLiteral("请设置新口令"));
     SetDesignBounds(245, 180, 330, 204);
+    setFixedSize(size()); // a dialog is not resized
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
 
     Label1 = MakeLabel(QStringLiteral("新口令"), QRect(24, 24, 84, 21));

@@ -12,6 +12,7 @@
 void TPasswordChangeForm::CreateDesign() {
     setWindowTitle(QStringLiteral("修改密码"));
     SetDesignBounds(245, 170, 330, 240);
+    setFixedSize(size()); // a dialog is not resized
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
 
     Label1 = MakeLabel(QStringLiteral("原口令"), QRect(24, 24, 84, 21));

@@ -16,7 +16,11 @@ const QString kBandNames[] = {QStringLiteral("很弱"), QStringLiteral("弱"), Q
                               QStringLiteral("强"), QStringLiteral("很强")};
 } // namespace
 
-TPasswordForm::TPasswordForm(const QString &name) : TModalForm(name) {}
+TPasswordForm::TPasswordForm(const QString &name) : TModalForm(name) {
+    // A dialog's frame: a caption with a close box, no minimize or maximize box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+}
 
 QLabel *TPasswordForm::MakeLabel(const QString &caption, const QRect &place) {
     auto *label = new QLabel(caption, Client());

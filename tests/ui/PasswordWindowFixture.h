@@ -7,6 +7,7 @@
 #include "PasswordChanger.h"
 #include "ShellFixture.h"
 
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 

@@ -67,6 +67,12 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("修改密码"));
         QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+        // A dialog's frame of a fixed size: a close box, no minimize or maximize box.
+        QCOMPARE(window->windowType(), Qt::Dialog);
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(window->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->font().family(), Form3->font().family());
         QCOMPARE(window->font().pixelSize(), Form3->font().pixelSize());
         QCOMPARE(window->Label1->text(), QStringLiteral("原口令"));
