@@ -1,7 +1,7 @@
 #include "PasswordPolicy.h"
 
 #include "CommonPasswords.h"
-#include "WipeText.h"
+#include "WipeBytes.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -126,6 +126,18 @@ private slots:
         QCOMPARE(data->Rows(PersonnelTable()).size(), meanwhile == 2 ? 1 : 2);
     }
 
+    // The change right after a sign-in compares against the value the sign-in verified.
+    void valueAdoptedFromTheSignIn() {
+        TablePasswordChanger changer(data->Path(), QStringLiteral("A01"));
+        changer.AdoptMatchedValue(otherHash); // verified before another workstation's change
+        QCOMPARE(changer.StorePassword(kNew), PasswordChanger::Outcome::ChangedMeanwhile);
+        QCOMPARE(StoredOf("A01"), oldHash);
+        changer.AdoptMatchedValue(oldHash);
+        QCOMPARE(changer.StorePassword(kOld), PasswordChanger::Outcome::SameAsOld);
+        QCOMPARE(changer.StorePassword(kNew), PasswordChanger::Outcome::Changed);
+        QVERIFY(VerifyPassword(StoredOf("A01"), kNew));
+    }
+
     // A file another writer holds: the store's error comes through, nothing is stored,
     // and no transaction is left open to block the next attempt.
     void busyFile() {
