@@ -55,6 +55,6 @@ private:
     QString operatorName_;
 };
 
-// Overwrites a password box's text where the box keeps it, then empties the box and its
-// undo history.
+// Overwrites a password box's text where the box keeps it (and with it every copy that
+// still shares that buffer), then empties the box and its undo history.
 void WipeBox(QLineEdit *box);

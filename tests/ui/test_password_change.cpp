@@ -174,6 +174,30 @@ private slots:
         QCOMPARE(Application->ActiveForm(), Form1);
     }
 
+    // What the operator typed does not stay in memory: the boxes' own text is overwritten
+    // when the window goes, whichever way.
+    void typedTextOverwritten_data() {
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("changed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void typedTextOverwritten() {
+        QFETCH(bool, changes);
+        FakeChanger changer;
+        QStringList seen; // copies sharing the boxes' buffers
+        Execute(changer, [&] {
+            QTest::keyClicks(Window()->Edit1, "Old-Pass-1");
+            QTest::keyClicks(Window()->Edit2, kStrong);
+            QTest::keyClicks(Window()->Edit3, kStrong);
+            seen = BoxTexts();
+            (changes ? Window()->Button1 : Window()->Button2)->click();
+        });
+        QCOMPARE(changer.stored.size(), changes ? 1 : 0);
+        QCOMPARE(seen[1].size(), kStrong.size());
+        for (const QString &text : seen)
+            QCOMPARE(text, QString(text.size(), QChar(0)));
+    }
+
     void cancel_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("取消") << 0;
