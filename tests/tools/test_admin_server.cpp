@@ -1,6 +1,7 @@
 // renshi-admin on a data directory that names the test cluster: server-init, then
 // migrate-to-server from table files, and every refusal leaving the server as it was.
-// Skipped without the cluster scripts/test starts.
+// Skipped without the cluster scripts/test starts. The roles server-init names are this
+// program's own, dropped at the end with all they own.
 
 #include "../data/ServerFixture.h"
 #include "SqlText.h"
@@ -35,6 +36,13 @@ private:
     QString schema_;
 
     QString Dir() const { return dir_->path() + QLatin1Char('/'); }
+    static QString Desk() {
+        return QStringLiteral("admin_desk_%1").arg(QCoreApplication::applicationPid());
+    }
+    static QString Owner() {
+        return QStringLiteral("admin_owner_%1").arg(QCoreApplication::applicationPid());
+    }
+    Run ServerInit() { return Admin({"server-init", "--dir", Dir(), "--owner", Owner(), Desk()}); }
     QString Count(const QString &table) {
         PGconn *conn = fixture::server::Connect();
         PGresult *result = PQexec(conn, ("SELECT count(*) FROM " + QuotedIdentifier(schema_) + '.' +
@@ -61,6 +69,21 @@ private slots:
     void initTestCase() {
         if (fixture::server::Host().isEmpty())
             QSKIP("runs on the test cluster only (RENSHI_TEST_PGHOST)");
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, "CREATE ROLE " + QuotedIdentifier(Desk()) + " LOGIN");
+        PQfinish(conn);
+    }
+    void cleanupTestCase() {
+        if (fixture::server::Host().isEmpty())
+            return;
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '" +
+                                       Owner().toUtf8() + "') THEN DROP OWNED BY " +
+                                       QuotedIdentifier(Owner()) + "; DROP ROLE " +
+                                       QuotedIdentifier(Owner()) + "; END IF; END $$");
+        fixture::server::Run(conn, "DROP OWNED BY " + QuotedIdentifier(Desk()));
+        fixture::server::Run(conn, "DROP ROLE " + QuotedIdentifier(Desk()));
+        PQfinish(conn);
     }
     void init() {
         static int made = 0;
@@ -68,15 +91,15 @@ private slots:
         schema_ = QStringLiteral("admin%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
     }
 
-    void serverInitCreatesOnceAndPrintsTheGrants() {
+    void serverInitCreatesOnceAndGrantsTheFunctions() {
         WriteService();
-        const Run first = Admin({"server-init", "--dir", Dir(), "desk"});
+        const Run first = ServerInit();
         QCOMPARE(first.exitCode, 0);
-        QVERIFY2(first.out.contains(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON")) &&
-                     first.out.contains(QStringLiteral("TO \"desk\"")),
+        QVERIFY2(first.out.contains(QStringLiteral("工作站的角色 %1 只能调用模式 %2_api 中的函数")
+                                        .arg(Desk(), schema_)),
                  qPrintable(first.out));
         QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("0"));
-        const Run second = Admin({"server-init", "--dir", Dir()});
+        const Run second = ServerInit();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已有")), qPrintable(second.out));
         // Every other command works there; list says which store it read.
@@ -101,7 +124,7 @@ private slots:
         QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
         QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("<no table>"));
 
-        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        QCOMPARE(ServerInit().exitCode, 0);
         QCOMPARE(Admin({"add-identity", "--dir", Dir(), "X1", "临时"}).exitCode, 0);
         const Run oneTableHoldsRows = Admin({"demo", Dir()});
         QCOMPARE(oneTableHoldsRows.exitCode, 1);
@@ -131,7 +154,7 @@ private slots:
         // Without the server's tables: refused, the files stay.
         QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QVERIFY(QFile::exists(Dir() + QStringLiteral("人员.db")));
-        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        QCOMPARE(ServerInit().exitCode, 0);
         const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(migrate.exitCode, 0);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));

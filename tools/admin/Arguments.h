@@ -13,11 +13,13 @@ enum Option : unsigned {
     OptNoPassword = 0x4,    // --no-password
     OptForce = 0x8,         // --force
     OptReplace = 0x10,      // --replace
+    OptOwner = 0x20,        // --owner ROLE, --owner=ROLE
 };
 
 struct Arguments {
     QStringList positional;
     std::optional<QString> dir;
+    std::optional<QString> owner;
     bool passwordStdin = false;
     bool noPassword = false;
     bool force = false;

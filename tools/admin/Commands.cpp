@@ -39,11 +39,17 @@ const QVector<Command> &Commands() {
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),
          OptDir, 0, 1, RunDemo},
-        {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [角色]"),
-         QStringLiteral("在服务文件 renshi-server.conf 指向的服务器上建模式和三张空表，"
-                        "并显示工作站角色（默认 renshi_workstation）所需的 GRANT 语句；"
-                        "已有任何一张就拒绝"),
-         OptDir, 0, 1, RunServerInit},
+        {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
+         QStringLiteral("以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表"
+                        "和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
+                        "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
+                        "已有任何一张表就拒绝"),
+         OptDir | OptOwner, 0, 1, RunServerInit},
+        {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
+         QStringLiteral("以超级用户把早先版本的 server-init 建的服务器改成现在的样子：表交给角色 "
+                        "ROLE（默认 renshi_owner），收回其他角色对表的一切权限，建好函数并授予"
+                        "工作站的角色（默认 renshi_workstation）；已有的口令照旧可用"),
+         OptDir | OptOwner, 0, 1, RunUpgrade},
         {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
          QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
                         "然后把表文件移到 本地表-<日期时间>/"),
