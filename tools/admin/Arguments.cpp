@@ -21,6 +21,7 @@ constexpr OptionSpec kOptions[] = {
     {OptDir, "dir", true, "DIR"},          {OptPasswordStdin, "password-stdin", false},
     {OptNoPassword, "no-password", false}, {OptForce, "force", false},
     {OptReplace, "replace", false},        {OptOwner, "owner", true, "ROLE"},
+    {OptAs, "as", true, "JOB_NO"},
 };
 
 const OptionSpec *Known(const QString &name) {
@@ -130,7 +131,9 @@ private:
 
     // What an option's value is, as the messages name it.
     static QString ValueShown(const QString &name) {
-        return name == QLatin1String("dir") ? QStringLiteral("目录") : QStringLiteral("角色");
+        if (name == QLatin1String("dir"))
+            return QStringLiteral("目录");
+        return name == QLatin1String("as") ? QStringLiteral("工号") : QStringLiteral("角色");
     }
 
     static void CheckValue(const QString &name, const QString &value) {
@@ -149,6 +152,8 @@ private:
             result.dir = parser_.value(QStringLiteral("dir"));
         if (IsSet(OptOwner, "owner"))
             result.owner = parser_.value(QStringLiteral("owner"));
+        if (IsSet(OptAs, "as"))
+            result.as = parser_.value(QStringLiteral("as"));
         result.passwordStdin = IsSet(OptPasswordStdin, "password-stdin");
         result.noPassword = IsSet(OptNoPassword, "no-password");
         result.force = IsSet(OptForce, "force");
