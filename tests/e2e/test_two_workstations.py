@@ -40,13 +40,22 @@ class TwoWorkstations(unittest.TestCase):
         self.desktop = Desktop.fresh(self)
         d = self.desktop
         self.schema = "e2e_%d" % os.getpid()
+        # server-init needs the workstations' role; both roles are this test's own. The
+        # service files still name the superuser, who reads and writes the tables directly.
+        desk, owner = "e2e_desk_%d" % os.getpid(), "e2e_owner_%d" % os.getpid()
+        psql('CREATE ROLE "%s" LOGIN' % desk)
+        self.addCleanup(psql, 'DROP ROLE IF EXISTS "%s"; DROP ROLE IF EXISTS "%s"' % (desk, owner))
+        self.addCleanup(psql, 'DROP OWNED BY "%s"' % desk)
+        self.addCleanup(psql, 'DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '
+                        "'%s') THEN DROP OWNED BY \"%s\"; END IF; END $$" % (owner, owner))
         self.addCleanup(psql, 'DROP SCHEMA IF EXISTS "%s" CASCADE' % self.schema)
+        self.addCleanup(psql, 'DROP SCHEMA IF EXISTS "%s_api" CASCADE' % self.schema)
         self.first_dir = d.data_dir
         self.second_dir = d.another_data_dir()
         for directory in (self.first_dir, self.second_dir):
             self.write_service_file(directory)
 
-        d.admin("server-init", "--dir", self.first_dir)
+        d.admin("server-init", "--dir", self.first_dir, "--owner", owner, desk)
         d.admin("add-identity", "--dir", self.first_dir, "A1", "系统管理员")
         d.admin("add-identity", "--dir", self.first_dir, "B1", "人事专员")
         d.admin("set-permissions", "--dir", self.first_dir, "A1", *(f + "=True" for f in FLAGS))
