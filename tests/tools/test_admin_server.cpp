@@ -102,6 +102,10 @@ private slots:
         const Run second = ServerInit();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已有")), qPrintable(second.out));
+        const Run upgrade = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        QCOMPARE(upgrade.exitCode, 1);
+        QVERIFY2(upgrade.out.contains(QStringLiteral("已经升级过；什么也没有建")),
+                 qPrintable(upgrade.out));
         // Every other command works there; list says which store it read.
         QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
         const Run list = Admin({"list", "--dir", Dir()});

@@ -37,8 +37,8 @@ struct ServerTables::State {
         if (desk.Text(0, 0) == QLatin1String("t"))
             Refuse(QStringLiteral("工作站的角色 %1 是超级用户，什么都能做").arg(workstation));
         if (workstation == owner ||
-            Yes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $2) AND "
-                "pg_has_role($1, $2, 'USAGE')",
+            Yes("SELECT CASE WHEN EXISTS (SELECT FROM pg_roles WHERE rolname = $2) "
+                "THEN pg_has_role($1, $2, 'USAGE') ELSE false END",
                 {workstation, owner}))
             Refuse(QStringLiteral("工作站的角色 %1 有表的属主 %2 的权限").arg(workstation, owner));
         if (!Yes("SELECT EXISTS (SELECT FROM pg_available_extensions WHERE name = 'plpython3u')"))
