@@ -53,8 +53,8 @@ int Run(int argc, char **argv) {
         throw ToolError(QStringLiteral("libsodium 初始化失败"));
     // A server reached through its functions ends the session when the command is done.
     const SessionsEnd sessionsEnd;
-    if (parsed.as)
-        SignInForCommand(parsed, TargetDirectory(parsed, false));
+    if (command->options & OptAs)
+        SignInForCommand(parsed, TargetDirectory(parsed, false), command->options & OptNoPassword);
     command->run(parsed);
     return ExitOk;
 }

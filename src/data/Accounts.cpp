@@ -27,15 +27,23 @@ SignInOutcome SignInOn(TTable &people, const QString &jobNumber, const QString &
     outcome.levelName = people.FieldByName(Col::LevelName).AsString();
     return outcome;
 }
+
+QString ServerFileOf(const QString &directory) {
+    return QDir(directory.isEmpty() ? QStringLiteral(".") : directory).filePath(kServerFileName);
+}
 } // namespace
+
+bool SignInNeeded(const QString &directory) {
+    const QString serverFile = ServerFileOf(directory);
+    return QFileInfo::exists(serverFile) && postgres::UsesServerFunctions(serverFile);
+}
 
 SignInOutcome SignInAt(const QString &directory, const QString &jobNumber,
                        const QString &password) {
     // The server signs in through its own functions, whether or not the tables schema
     // holds a personnel table of its own.
-    const QString serverFile =
-        QDir(directory.isEmpty() ? QStringLiteral(".") : directory).filePath(kServerFileName);
-    if (QFileInfo::exists(serverFile) && postgres::UsesServerFunctions(serverFile))
+    const QString serverFile = ServerFileOf(directory);
+    if (SignInNeeded(directory))
         return postgres::ServerSession::For(serverFile).SignIn(jobNumber, password);
     TTable people(QStringLiteral("Table1"));
     people.SetDatabaseName(directory);

@@ -35,6 +35,11 @@ protected:
 // EDatabaseError when the table cannot be read.
 SignInOutcome SignInAt(const QString &directory, const QString &jobNumber, const QString &password);
 
+// True when the tables of `directory` are reached only through a server's own functions,
+// which serve nobody before an operator has signed in. Throws EDatabaseError when the
+// server cannot be asked.
+bool SignInNeeded(const QString &directory);
+
 // Ends every session this process holds on a server (signing out, the program's end).
 // Never throws: a server that cannot be reached ends the session by itself in time.
 void EndSessions();

@@ -15,26 +15,28 @@ const QVector<Command> &Commands() {
          QStringLiteral("在 DIR 建三张空表 人员.db、身份.db、权限.db；已有任何一张就拒绝"), OptDir,
          0, 1, RunInit},
         {QStringLiteral("add-operator"),
-         QStringLiteral(
-             "[--dir DIR] [--as 工号] 工号 姓名 密级编号 密级名称 "
-             "[--password-stdin | --no-password] [--force]"),
+         QStringLiteral("[--dir DIR] [--as 工号] 工号 姓名 密级编号 密级名称 "
+                        "[--password-stdin | --no-password] [--force]"),
          QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝；身份表里没有这个密级编号，"
                         "或该身份的名称不是给出的密级名称，也拒绝（--force 只提醒，照样添加）"),
          OptDir | OptAs | OptPasswordStdin | OptNoPassword | OptForce, 4, 4, RunAddOperator},
         {QStringLiteral("passwd"),
          QStringLiteral("[--dir DIR] [--as 工号] 工号 [--password-stdin | --no-password]"),
-         QStringLiteral("修改操作员的口令"), OptDir | OptAs | OptPasswordStdin | OptNoPassword, 1, 1,
-         RunPasswd},
-        {QStringLiteral("add-identity"), QStringLiteral("[--dir DIR] [--as 工号] 编号 名称"),
-         QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"), OptDir | OptAs, 2, 2, RunAddIdentity},
-        {QStringLiteral("set-permissions"), QStringLiteral("[--dir DIR] [--as 工号] 权限编号 列=值 ..."),
+         QStringLiteral("修改操作员的口令"), OptDir | OptAs | OptPasswordStdin | OptNoPassword, 1,
+         1, RunPasswd},
+        {QStringLiteral("add-identity"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 编号 名称"),
+         QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"),
+         OptDir | OptAs | OptPasswordStdin, 2, 2, RunAddIdentity},
+        {QStringLiteral("set-permissions"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 权限编号 列=值 ..."),
          QStringLiteral("设置身份的权限标志，没有权限行就新建；列是 人事档案 报表打印 工资管理 "
                         "系统维护 信息查询 人员管理，值是 True、False 或 空"),
-         OptDir | OptAs, 2, 7, RunSetPermissions},
-        {QStringLiteral("list"), QStringLiteral("[--dir DIR] [--as 工号]"),
+         OptDir | OptAs | OptPasswordStdin, 2, 7, RunSetPermissions},
+        {QStringLiteral("list"), QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]]"),
          QStringLiteral("列出操作员（不显示口令）、身份和权限行；读不了的表报在标准错误上，"
                         "退出码为 1"),
-         OptDir | OptAs, 0, 0, RunList},
+         OptDir | OptAs | OptPasswordStdin, 0, 0, RunList},
         {QStringLiteral("demo"), QStringLiteral("[DIR]"),
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),

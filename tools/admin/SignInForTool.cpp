@@ -8,7 +8,17 @@
 
 namespace admin {
 
-void SignInForCommand(const Arguments &args, const QString &directory) {
+void SignInForCommand(const Arguments &args, const QString &directory, bool readsOwnPassword) {
+    if (!args.as) {
+        if (args.passwordStdin && !readsOwnPassword)
+            throw UsageError(QStringLiteral("--password-stdin 只和 --as 一起用"));
+        if (SignInNeeded(directory))
+            throw ToolError(QStringLiteral("%1 的服务文件所用的角色只能经服务器的函数读写数据，"
+                                           "须先登录：请加 --as 工号（写入还须该操作员的身份有"
+                                           "“系统维护”权限）")
+                                .arg(directory));
+        return;
+    }
     const QString jobNo = *args.as;
     QString password = ReadSignInPassword(args.passwordStdin, jobNo);
     SignInOutcome outcome;
