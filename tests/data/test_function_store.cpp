@@ -145,11 +145,13 @@ private slots:
         ExpectSessionEnded(ErrorOf([&] { t->Post(); }));
         QCOMPARE(t->State(), TDataSetState::dsInsert);
         t->Cancel();
+        ExpectSessionEnded(ErrorOf([&] { t->CheckFile(); }));
         QCOMPARE(SignInAt(twin->path(), api::kOperator, api::kPassword).status,
                  SignInOutcome::Status::SignedIn);
         QVERIFY(t->Locate(kJobNo, QStringLiteral("a2"), loCaseInsensitive));
         QCOMPARE(t->FieldByName(kName).AsString(), QStringLiteral("乙"));
         QCOMPARE(t->RecordCount(), 2);
+        t->CheckFile(); // a tool's full read
     }
 
     // The login window's two steps through the table object: the job number alone, then

@@ -127,6 +127,10 @@ class TwoWorkstations(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertIsNone(second.poll())
         self.assertEqual(self.stored_flags("A1"), ["t"] * 6)
+        # Each sign-in was checked on the server, and the sign-out at the second ended the
+        # session it had there.
+        self.assertEqual(psql('SELECT count(*), count("结束") FROM "%s"."会话"' % self.schema),
+                         [["3", "1"]])
 
 
 if __name__ == "__main__":

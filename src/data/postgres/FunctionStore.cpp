@@ -348,9 +348,11 @@ void FunctionStore::RollbackWrite() {
 }
 
 void FunctionStore::CheckIntegrity() {
-    // The server keeps its own pages sound; reading every row shows what it cannot.
-    Call(RowsOf("read_rows", 4), {QVariant(std::numeric_limits<qint64>::min()),
-                                  QVariant(std::numeric_limits<qint64>::max())});
+    // The server keeps its own pages sound; reading every row shows what it cannot. Only
+    // the count comes back.
+    Call("SELECT count(*) FROM " + session_->Api() + ".read_rows($1, $2, $3, $4)",
+         {QVariant(std::numeric_limits<qint64>::min()),
+          QVariant(std::numeric_limits<qint64>::max())});
 }
 
 bool FunctionStore::JobNumberExists(const QString &jobNumber) {

@@ -66,7 +66,8 @@ bool ServerSession::JobNumberExists(const QString &jobNumber) {
 SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &password) {
     connection_.SetSubject(QStringLiteral("人员"));
     const PgResult result = connection_.Exec(
-        "SELECT status, name, level_number, level_name, token FROM " + api_ + ".sign_in($1, $2)",
+        "SELECT status, name, level_number, level_name, encode(token, 'hex') FROM " + api_ +
+            ".sign_in($1, $2)",
         {jobNumber, password});
     SignInOutcome outcome;
     const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
@@ -76,9 +77,9 @@ SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &pas
     }
     if (status != QLatin1String("signed_in"))
         return outcome;
-    // bytea reads as "\x" and its bytes in hex.
+    // In hex whatever the server's bytea_output says.
     QByteArray hex = result.Text(0, 4).toLatin1();
-    QByteArray token = QByteArray::fromHex(hex.mid(2));
+    QByteArray token = QByteArray::fromHex(hex);
     Wipe(hex);
     if (token.size() != kTokenBytes) {
         Wipe(token);
