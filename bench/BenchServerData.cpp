@@ -1,6 +1,9 @@
 #include "BenchServerData.h"
 
+#include "Accounts.h"
+#include "Password.h"
 #include "RowStore.h"
+#include "ServerTables.h"
 #include "SqlText.h"
 #include "postgres/PgConnection.h"
 #include "postgres/ServerSchema.h"
@@ -11,14 +14,15 @@
 
 namespace {
 
-void WriteServiceFile(const QString &directory, const QString &schema) {
+void WriteServiceFile(const QString &directory, const QString &schema,
+                      const QString &user = QStringLiteral("postgres")) {
     QFile file(QDir(directory).filePath(kServerFileName));
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the bench service file");
-    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
-                              "options=-csearch_path=%4\n")
+    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n"
+                              "options=-csearch_path=%5\n")
                    .arg(BenchServerHost(), qEnvironmentVariable("RENSHI_TEST_PGPORT", "5432"),
-                        qEnvironmentVariable("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
+                        qEnvironmentVariable("RENSHI_TEST_PGDATABASE", "renshi_test"), user, schema)
                    .toUtf8());
 }
 
@@ -34,6 +38,8 @@ void MakeServerTables(const QString &directory, const QString &schema, int peopl
     connection.Open(QDir(directory).filePath(kServerFileName));
     connection.ExecQuietly("SET client_min_messages = warning"); // no notice of the drop
     connection.Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
+    connection.Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema + QStringLiteral("_api")) +
+                    " CASCADE");
     for (const QByteArray &statement : postgres::SchemaStatements(schema))
         connection.Exec(statement);
     const QByteArray s = QuotedIdentifier(schema);
@@ -52,4 +58,34 @@ void MakeServerTables(const QString &directory, const QString &schema, int peopl
     // the pages marked all-visible, so that the first reads do not pay for the load.
     connection.Exec("VACUUM (ANALYZE) " + s + ".\"人员\"");
     connection.Exec("VACUUM (ANALYZE) " + s + ".\"权限\"");
+}
+
+void MakeDeskDirectory(const QString &serverDirectory, const QString &deskDirectory) {
+    const QString serviceFile = QDir(serverDirectory).filePath(kServerFileName);
+    PgConnection connection;
+    connection.Open(serviceFile);
+    const QString schema =
+        connection.Exec("SELECT (current_schemas(false))[1]").Text(0, 0); // the data set's
+    connection.Exec("DO $$ BEGIN CREATE ROLE bench_desk LOGIN; "
+                    "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    const QByteArray s = QuotedIdentifier(schema);
+    connection.Exec("INSERT INTO " + s +
+                        ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "
+                        "SELECT $1::text, $2::text, '测试员', (SELECT \"权限编号\" FROM " +
+                        s +
+                        ".\"权限\" ORDER BY \"行号\" DESC LIMIT 1), '基准' "
+                        "WHERE NOT EXISTS (SELECT FROM " +
+                        s + ".\"人员\" WHERE \"编号\" = $1::text)",
+                    {kBenchOperator, HashPassword(kBenchPassword)});
+    connection.Close();
+    ServerTables(serviceFile).Upgrade(QStringLiteral("bench_desk"), QStringLiteral("bench_owner"));
+    WriteServiceFile(deskDirectory, schema, QStringLiteral("bench_desk"));
+}
+
+void SignInWhereNeeded(const QString &directory) {
+    if (!SignInNeeded(directory))
+        return;
+    if (SignInAt(directory, kBenchOperator, kBenchPassword).status !=
+        SignInOutcome::Status::SignedIn)
+        qFatal("the bench operator cannot sign in at %s", qPrintable(directory));
 }

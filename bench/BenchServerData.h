@@ -16,3 +16,18 @@ QString BenchServerHost();
 // the server itself in one statement per table, which is quicker than any client-side
 // copy. Throws EDatabaseError.
 void MakeServerTables(const QString &directory, const QString &schema, int people, int levels);
+
+// The operator the benchmarks sign in as on a desk's directory, and its password.
+inline const QString kBenchOperator = QStringLiteral("bench");
+inline const QString kBenchPassword = QStringLiteral("Bench-pass-1");
+
+// Makes `deskDirectory` a desk's data directory on the data set of `serverDirectory`
+// (made by MakeServerTables): the schema handed to the server's functions as upgrade does
+// it, the operator kBenchOperator added under the last permission row (all flags True)
+// unless there is one, and a service file naming the workstations' role "bench_desk".
+// Throws EDatabaseError.
+void MakeDeskDirectory(const QString &serverDirectory, const QString &deskDirectory);
+
+// Signs kBenchOperator in where the directory's tables are reached through the server's
+// functions; elsewhere nothing happens. Exits the program when the sign-in fails.
+void SignInWhereNeeded(const QString &directory);

@@ -1,6 +1,7 @@
 // The permission-management window on a large personnel table: its activation, Ctrl+End
 // in the operators grid, and the memory these add.
 //   bench_grid DIR        (the data set from bench_makedata)
+#include "BenchServerData.h"
 #include "BenchShell.h"
 #include "DBGrid.h"
 #include "DataDirectory.h"
@@ -12,7 +13,10 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    SetDataDirectoryForTesting(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
+    const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    SetDataDirectoryForTesting(dir);
+    // A desk's directory serves no row before an operator has signed in.
+    SignInWhereNeeded(dir);
     BenchShell shell;
 
     const long before = ResidentKib();

@@ -55,6 +55,7 @@ void Workstation(const QString &directory, int number, int cycles, int out) {
     double slowest = 0;
     int errors = 0;
     try {
+        SignInWhereNeeded(directory);
         table.Open();
     } catch (const Exception &) {
         errors = cycles;
@@ -140,22 +141,35 @@ int main(int argc, char **argv) {
         std::fputs("bench_server: no server (RENSHI_TEST_PGHOST)\n", stderr);
         return 1;
     }
+    // "desk": the same data set through the server's functions, as a workstation's role
+    // reaches it, signed in first.
     for (int rows : {10'000, 100'000, 1'000'000}) {
-        QTemporaryDir files, server;
+        QTemporaryDir files, server, desk;
         MakePersonnelTable(files.path(), rows);
         MakeServerTables(server.path(), QStringLiteral("bench_%1").arg(rows), rows, 1000);
         const QByteArray suffix = QByteArray::number(rows);
         Report(("files_locate_" + suffix).constData(), LocateMs(files.path() + '/', rows), "ms");
         Report(("server_locate_" + suffix).constData(), LocateMs(server.path() + '/', rows), "ms");
+        MakeDeskDirectory(server.path(), desk.path());
+        SignInWhereNeeded(desk.path() + '/');
+        Report(("desk_locate_" + suffix).constData(), LocateMs(desk.path() + '/', rows), "ms");
     }
     {
-        QTemporaryDir files, server;
+        QTemporaryDir files, server, desk;
         MakePermissionTable(files.path(), 1000);
         MakeServerTables(server.path(), QStringLiteral("bench_step"), 10, 1000);
         Report("files_activation_step", ActivationMs(files.path() + '/'), "ms");
         Report("server_activation_step", ActivationMs(server.path() + '/'), "ms");
         EightWorkstations(files.path() + '/', "files");
         EightWorkstations(server.path() + '/', "server");
+        MakeDeskDirectory(server.path(), desk.path());
+        const QString deskDir = desk.path() + '/';
+        Report("desk_signin",
+               MedianMs(
+                   7, [] {}, [&] { SignInWhereNeeded(deskDir); }),
+               "ms");
+        Report("desk_activation_step", ActivationMs(deskDir), "ms");
+        EightWorkstations(deskDir, "desk");
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 //  - the main window's activation step (close, open, locate, six flags) on a permission
 //    table of PERMISSION_ROWS rows.
 //   bench_signin DIR      (the data set from bench_makedata; an operator is added here)
+#include "Accounts.h"
+#include "BenchServerData.h"
 #include "BenchShell.h"
 #include "DataDirectory.h"
 #include "Measure.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Bench-pass-1");
+const QString kPassword = kBenchPassword;
 
 // The operator signs in under the last permission row, so that its lookup is not helped
 // by standing first.
@@ -49,7 +51,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     SetDataDirectoryForTesting(dir);
-    const QString stored = AddOperator(dir);
+    // On a desk's directory the operator is there already (MakeDeskDirectory), and the
+    // server checks the password; the check alone is measured on a hash of its own.
+    const QString stored = SignInNeeded(dir) ? HashPassword(kPassword) : AddOperator(dir);
 
     BenchShell shell;
 

@@ -7,6 +7,7 @@
 #include "admin/Errors.h"
 #include "admin/Help.h"
 #include "admin/Rows.h"
+#include "admin/SignInForTool.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -50,6 +51,10 @@ int Run(int argc, char **argv) {
                              .arg(command->name, command->synopsis));
     if (sodium_init() < 0)
         throw ToolError(QStringLiteral("libsodium 初始化失败"));
+    // A server reached through its functions ends the session when the command is done.
+    const SessionsEnd sessionsEnd;
+    if (command->options & OptAs)
+        SignInForCommand(parsed, TargetDirectory(parsed, false), command->options & OptNoPassword);
     command->run(parsed);
     return ExitOk;
 }

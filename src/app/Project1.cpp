@@ -1,5 +1,6 @@
 // The main routine: the application object, the three windows in their fixed order, and
 // the event loop, which shows the login window first.
+#include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "DataDirectoryAccess.h"
@@ -77,5 +78,8 @@ int main(int, char *argv[]) {
     Application->CreateForm(Form1);
     Application->CreateForm(Form2);
     Application->CreateForm(Form3);
-    return Application->Run();
+    const int exitCode = Application->Run();
+    // A session left on a server would stay usable until it expired.
+    EndSessions();
+    return exitCode;
 }

@@ -2,7 +2,9 @@
 
 #include "Exceptions.h"
 #include "Schema.h"
+#include "postgres/FunctionStore.h"
 #include "postgres/ServerMessages.h"
+#include "postgres/StoreChoice.h"
 #include "postgres/TableStore.h"
 #include "sqlite/TableStore.h"
 
@@ -43,6 +45,11 @@ std::unique_ptr<RowStore> OpenRowStore(const QString &directory, const QString &
         if (!tableFiles.isEmpty())
             throw EDatabaseError(
                 ServerMessage::BothStores(serverFile, tableFiles.join(QStringLiteral("、"))));
+        if (postgres::UsesServerFunctions(serverFile)) {
+            auto store = std::make_unique<postgres::FunctionStore>();
+            store->Open(serverFile, stem, readOnly);
+            return store;
+        }
         auto store = std::make_unique<postgres::TableStore>();
         store->Open(serverFile, stem, readOnly);
         return store;

@@ -16,6 +16,8 @@
 // Row numbers give the table order. Positions and cached rows follow the store's own
 // writes; writes by others are noticed only when OthersChanged() is asked, which TTable
 // does at Open, Refresh and Locate.
+class AccountCheck;
+
 class RowStore {
 public:
     using Values = QVector<QVariant>;
@@ -63,6 +65,10 @@ public:
 
     // Reads the whole stored table; throws the damaged-table message when it is unsound.
     virtual void CheckIntegrity() = 0;
+
+    // The sign-in of a store that checks passwords itself (Accounts.h); nullptr where the
+    // login window checks "口令" itself.
+    virtual AccountCheck *Accounts() { return nullptr; }
 };
 
 // The name of the file by which a data directory names a database server instead of

@@ -5,7 +5,10 @@
 #include <memory>
 
 // The schema of the three tables on the server that a service file names: whether they
-// are there, making them, and what a workstation's role needs on them.
+// are there, and making them so that the workstations' role can do nothing but call the
+// functions that serve them. Both Create and Upgrade run as a superuser (they make
+// PL/Python functions) and in one transaction: on any failure nothing is made, and the
+// exception's message says why (a missing role or server package named).
 class ServerTables {
 public:
     // Connects; throws EDatabaseError when the server cannot be reached or refuses.
@@ -18,13 +21,21 @@ public:
     QString Server() const;
     // The schema the tables are in: the first of the connection's search path.
     QString Schema();
+    // The schema of the functions the workstations call: Schema() + "_api".
+    QString ApiSchema();
     // Those of the three tables and the write counter that the schema holds already.
     QStringList Existing();
-    // The schema (when missing), the write counter and the three tables, empty, in one
-    // transaction: on failure nothing is made.
-    void Create();
-    // What the workstation role `role` needs: read and write rows, nothing more.
-    QStringList Grants(const QString &role);
+    // Whether ApiSchema() is there.
+    bool HasApi();
+    // The schema (when missing), the write counter, the three tables, empty, and the
+    // sessions, settings and functions, all owned by `ownerRole` (made NOLOGIN when
+    // missing); `workstationRole`, which must exist, may only call the functions.
+    void Create(const QString &workstationRole, const QString &ownerRole);
+    // Turns tables made by an earlier server-init, which the workstations' role read and
+    // wrote directly, into those Create makes: the tables and all else in the schema
+    // handed to `ownerRole`, every other role's privilege on them revoked, the functions
+    // made and granted, and the settings marking the stored hashes as once readable.
+    void Upgrade(const QString &workstationRole, const QString &ownerRole);
 
 private:
     struct State;

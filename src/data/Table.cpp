@@ -208,6 +208,12 @@ bool TTable::Locate(const QString &column, const QString &value, TLocateOptions 
     return row.has_value();
 }
 
+AccountCheck *TTable::Accounts() {
+    if (!Active())
+        Raise(name_, kClosed);
+    return d_->store->Accounts();
+}
+
 TField &TTable::FieldByName(const QString &name) {
     TField *field = FindField(name);
     if (field == nullptr)

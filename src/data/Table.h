@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <memory>
 
+class AccountCheck;
+
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TLocateOption { loCaseInsensitive = 0x1 };
@@ -46,6 +48,10 @@ public:
     void Close(); // drops a pending edit or new row
 
     bool Locate(const QString &column, const QString &value, TLocateOptions options);
+
+    // The sign-in of a store that checks passwords itself (Accounts.h), nullptr where the
+    // login window checks "口令" itself. On a closed object, Locate's error.
+    AccountCheck *Accounts();
 
     TField &FieldByName(const QString &name); // names compared ignoring letter case
     TField *FindField(const QString &name);   // nullptr when there is none

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "Password.h"
@@ -46,7 +47,10 @@ void TForm1::Edit1KeyDown(QObject *, Word &Key, TShiftState) {
         Application->ShowMessage(QStringLiteral("用户名不能为空!"));
         return;
     }
-    if (Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive)) {
+    // A server that checks passwords itself says only whether the number exists.
+    AccountCheck *accounts = Table1->Accounts();
+    if (accounts != nullptr ? accounts->JobNumberExists(Edit1->text())
+                            : Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive)) {
         Edit2->setFocus();
         return;
     }
@@ -58,24 +62,44 @@ void TForm1::Edit1KeyDown(QObject *, Word &Key, TShiftState) {
 void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     if (Key != VK_RETURN)
         return;
+    // A server that checks passwords itself answers for the job number the box holds now.
+    if (AccountCheck *accounts = Table1->Accounts()) {
+        const SignInOutcome outcome = accounts->SignIn(Edit1->text(), Edit2->text());
+        if (outcome.status == SignInOutcome::Status::NoSuchNumber)
+            return RefuseJobNumber();
+        if (outcome.status == SignInOutcome::Status::WrongPassword)
+            return RefusePassword();
+        UserName = outcome.name;
+        UserLevelNo = outcome.levelNumber;
+        UserLevelName = outcome.levelName;
+        return Enter();
+    }
     // Whatever the job-number box holds now, the empty text included.
-    if (!Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive)) {
-        Application->ShowMessage(QStringLiteral("编号不正确!"));
-        Edit1->clear();
-        Edit2->clear();
-        Edit1->setFocus();
-        return;
-    }
+    if (!Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive))
+        return RefuseJobNumber();
     // "口令" holds a hash; the check is exact and case-sensitive.
-    if (!VerifyPassword(Table1->FieldByName(Col::Password).AsString(), Edit2->text())) {
-        Application->ShowMessage(QStringLiteral("口令不正确!"));
-        Edit2->clear();
-        Edit2->setFocus();
-        return;
-    }
+    if (!VerifyPassword(Table1->FieldByName(Col::Password).AsString(), Edit2->text()))
+        return RefusePassword();
     UserName = Table1->FieldByName(Col::Name).AsString();
     UserLevelNo = Table1->FieldByName(Col::LevelNo).AsString();
     UserLevelName = Table1->FieldByName(Col::LevelName).AsString();
+    Enter();
+}
+
+void TForm1::RefuseJobNumber() {
+    Application->ShowMessage(QStringLiteral("编号不正确!"));
+    Edit1->clear();
+    Edit2->clear();
+    Edit1->setFocus();
+}
+
+void TForm1::RefusePassword() {
+    Application->ShowMessage(QStringLiteral("口令不正确!"));
+    Edit2->clear();
+    Edit2->setFocus();
+}
+
+void TForm1::Enter() {
     Edit1->clear();
     Edit2->clear();
     Form2->Show(); // its activation step reads the three fields, inside this call

@@ -39,6 +39,10 @@ public:
 
 private:
     void CreateDesign();
+    // The password step's three ends: the job number or the password refused, or signed in.
+    void RefuseJobNumber();
+    void RefusePassword();
+    void Enter();
 };
 
 extern TForm1 *Form1;

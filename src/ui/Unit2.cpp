@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "Look.h"
@@ -157,6 +158,8 @@ void TForm2::FormClose(QObject *, TCloseAction &) {
         if (Form3->isVisible())
             Form3->Hide();
     }
+    // The operator's session on a server ends with the sign-out.
+    EndSessions();
     Form1->Show();
 }
 

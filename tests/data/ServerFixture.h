@@ -5,9 +5,19 @@
 // scripts/test starts (RENSHI_TEST_PGHOST, RENSHI_TEST_PGPORT, RENSHI_TEST_PGDATABASE),
 // and the fixture's SQL, written for the files, runs there: "rowid" is the hidden row
 // number, a new table gets it and the write-counting trigger, as server-init makes them.
+//
+// With RENSHI_TEST_STORE=api the same schemas belong to an owner role, the test's SQL runs
+// as that role, and the service file names a desk role that may only call the server's
+// functions: the program then reads and writes through them (FunctionStore). The
+// operators sign in through one accounts schema shared by every test schema, so that a
+// test's own personnel table holds only the test's rows; the fixture signs its operator
+// in once per data directory.
 
+#include "Accounts.h"
+#include "Password.h"
 #include "Schema.h"
 #include "SqlText.h"
+#include "postgres/ServerApi.h"
 #include "postgres/ServerSchema.h"
 #include "postgres/TableStore.h"
 
@@ -25,8 +35,14 @@
 
 namespace fixture {
 
+// Through the server's functions (RENSHI_TEST_STORE=api).
+inline bool OnApi() {
+    return qEnvironmentVariable("RENSHI_TEST_STORE") == QLatin1String("api");
+}
+
+// On the test cluster, directly or through the functions.
 inline bool OnServer() {
-    return qEnvironmentVariable("RENSHI_TEST_STORE") == QLatin1String("server");
+    return OnApi() || qEnvironmentVariable("RENSHI_TEST_STORE") == QLatin1String("server");
 }
 
 namespace server {
@@ -68,6 +84,73 @@ inline void Run(PGconn *conn, const QByteArray &sql) {
     PQclear(result);
 }
 
+// The roles and the accounts schema of the function store's tests, unique to them.
+namespace api {
+inline const QString kOwner = QStringLiteral("renshi_test_owner");
+inline const QString kDesk = QStringLiteral("renshi_test_desk");
+inline const QString kAccounts = QStringLiteral("renshi_test_accounts");
+// The operator the fixture signs in, with the right of system maintenance.
+inline const QString kOperator = QStringLiteral("tester");
+inline const QString kOperatorName = QStringLiteral("测试员");
+inline const QString kPassword = QStringLiteral("Prüf-口令 1");
+inline const QString kLevel = QStringLiteral("T9");
+
+// The roles, the language of the password check and the accounts schema, made once per
+// cluster (the test programs share them); each a no-op when there already.
+inline void EnsureAccounts(PGconn *conn) {
+    static bool done = false;
+    if (done)
+        return;
+    Run(conn, "SELECT pg_advisory_lock(72460)");
+    for (const QByteArray &statement : postgres::OwnerRoleStatements(kOwner))
+        Run(conn, statement);
+    Run(conn, "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + kDesk.toUtf8() +
+                  "') THEN CREATE ROLE " + QuotedIdentifier(kDesk) + " LOGIN; END IF; END $$");
+    for (const QByteArray &statement : postgres::LanguageStatements())
+        Run(conn, statement);
+    PGresult *found = PQexec(conn, "SELECT to_regnamespace('" + kAccounts.toUtf8() + "')");
+    const bool made = PQgetisnull(found, 0, 0) == 0;
+    PQclear(found);
+    if (!made) {
+        Run(conn, "BEGIN");
+        Run(conn, "CREATE SCHEMA " + QuotedIdentifier(kAccounts));
+        for (const QByteArray &statement : postgres::WriteCounterStatements(kAccounts))
+            Run(conn, statement);
+        for (const TableDef &def : AllTables())
+            for (const QByteArray &statement : postgres::TableStatements(kAccounts, def))
+                Run(conn, statement);
+        for (const QByteArray &statement : postgres::AccountStatements(kAccounts))
+            Run(conn, statement);
+        const QByteArray a = QuotedIdentifier(kAccounts);
+        Run(conn, "INSERT INTO " + a +
+                      ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", "
+                      "\"密级名称\") VALUES ('" +
+                      kOperator.toUtf8() + "', '" + HashPassword(kPassword).toUtf8() + "', '" +
+                      kOperatorName.toUtf8() + "', '" + kLevel.toUtf8() + "', '测试')");
+        Run(conn, "INSERT INTO " + a + ".\"权限\" (\"权限编号\", \"系统维护\") VALUES ('" +
+                      kLevel.toUtf8() + "', true)");
+        for (const QByteArray &statement : postgres::OwnershipStatements({kAccounts}, kOwner))
+            Run(conn, statement);
+        Run(conn, "COMMIT");
+    }
+    Run(conn, "SELECT pg_advisory_unlock(72460)");
+    done = true;
+}
+
+// The API of `schema`, made as server-init makes it, owned by the owner role and
+// granted to the desk role.
+inline void MakeApi(PGconn *conn, const QString &schema) {
+    EnsureAccounts(conn);
+    const QString api = postgres::ApiSchemaOf(schema);
+    for (const QByteArray &statement : postgres::ApiStatements(schema, kAccounts, api))
+        Run(conn, statement);
+    for (const QByteArray &statement : postgres::OwnershipStatements({schema, api}, kOwner))
+        Run(conn, statement);
+    for (const QByteArray &statement : postgres::ApiGrantStatements(api, kDesk))
+        Run(conn, statement);
+}
+} // namespace api
+
 // The data directory's schema; made, with its service file, on first use.
 inline QString SchemaOf(const QString &directory) {
     static QHash<QString, QString> schemas;
@@ -81,15 +164,23 @@ inline QString SchemaOf(const QString &directory) {
     Run(conn, "CREATE SCHEMA " + QuotedIdentifier(schema));
     for (const QByteArray &statement : postgres::WriteCounterStatements(schema))
         Run(conn, statement);
+    if (OnApi())
+        api::MakeApi(conn, schema);
     PQfinish(conn);
     QFile file(QDir(key).filePath(kServerFileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("fixture cannot write the service file");
-    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
-                              "options=-csearch_path=%4\n")
-                   .arg(Host(), Port(), Database(), schema)
+    file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n"
+                              "options=-csearch_path=%5\n")
+                   .arg(Host(), Port(), Database(),
+                        OnApi() ? api::kDesk : QStringLiteral("postgres"), schema)
                    .toUtf8());
-    return *schemas.insert(key, schema);
+    file.close();
+    schemas.insert(key, schema);
+    if (OnApi() &&
+        SignInAt(key, api::kOperator, api::kPassword).status != SignInOutcome::Status::SignedIn)
+        qFatal("fixture cannot sign its operator in");
+    return schema;
 }
 
 // SQL written for the table files, as the server takes it (new tables get their row
@@ -130,6 +221,9 @@ inline PGconn *ConnectTo(const QString &directory) {
     const QString schema = SchemaOf(directory);
     PGconn *conn = Connect();
     Run(conn, "SET search_path TO " + QuotedIdentifier(schema));
+    // What the test makes belongs to the owner of the tables, as server-init's tables do.
+    if (OnApi())
+        Run(conn, "SET ROLE " + QuotedIdentifier(api::kOwner));
     return conn;
 }
 

@@ -40,13 +40,23 @@ class TwoWorkstations(unittest.TestCase):
         self.desktop = Desktop.fresh(self)
         d = self.desktop
         self.schema = "e2e_%d" % os.getpid()
+        # server-init needs the workstations' role; both roles are this test's own. The
+        # admin tool works as the superuser, who reads and writes the tables directly; the
+        # programs then work as desks do, through the server's functions only.
+        desk, owner = "e2e_desk_%d" % os.getpid(), "e2e_owner_%d" % os.getpid()
+        psql('CREATE ROLE "%s" LOGIN' % desk)
+        self.addCleanup(psql, 'DROP ROLE IF EXISTS "%s"; DROP ROLE IF EXISTS "%s"' % (desk, owner))
+        self.addCleanup(psql, 'DROP OWNED BY "%s"' % desk)
+        self.addCleanup(psql, 'DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '
+                        "'%s') THEN DROP OWNED BY \"%s\"; END IF; END $$" % (owner, owner))
         self.addCleanup(psql, 'DROP SCHEMA IF EXISTS "%s" CASCADE' % self.schema)
+        self.addCleanup(psql, 'DROP SCHEMA IF EXISTS "%s_api" CASCADE' % self.schema)
         self.first_dir = d.data_dir
         self.second_dir = d.another_data_dir()
         for directory in (self.first_dir, self.second_dir):
             self.write_service_file(directory)
 
-        d.admin("server-init", "--dir", self.first_dir)
+        d.admin("server-init", "--dir", self.first_dir, "--owner", owner, desk)
         d.admin("add-identity", "--dir", self.first_dir, "A1", "系统管理员")
         d.admin("add-identity", "--dir", self.first_dir, "B1", "人事专员")
         d.admin("set-permissions", "--dir", self.first_dir, "A1", *(f + "=True" for f in FLAGS))
@@ -58,12 +68,16 @@ class TwoWorkstations(unittest.TestCase):
                 "--password-stdin", stdin="pw-admin\n")
         d.admin("add-operator", "--dir", self.first_dir, "hr01", "王芳", "B1", "人事专员",
                 "--password-stdin", stdin="pw-hr\n")
+        for directory in (self.first_dir, self.second_dir):
+            self.write_service_file(directory, desk)
 
-    def write_service_file(self, directory):
+    def write_service_file(self, directory, user="postgres"):
         path = os.path.join(directory, "renshi-server.conf")
+        if os.path.exists(path):
+            os.remove(path)
         with open(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
-            f.write("[renshi]\nhost=%s\nport=%s\ndbname=%s\nuser=postgres\n"
-                    "options=-csearch_path=%s\n" % (HOST, PORT, DATABASE, self.schema))
+            f.write("[renshi]\nhost=%s\nport=%s\ndbname=%s\nuser=%s\n"
+                    "options=-csearch_path=%s\n" % (HOST, PORT, DATABASE, user, self.schema))
 
     def stored_flags(self, identity):
         rows = psql('SELECT %s FROM "%s"."权限" WHERE "权限编号" = \'%s\''
@@ -113,6 +127,10 @@ class TwoWorkstations(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertIsNone(second.poll())
         self.assertEqual(self.stored_flags("A1"), ["t"] * 6)
+        # Each sign-in was checked on the server, and the sign-out at the second ended the
+        # session it had there.
+        self.assertEqual(psql('SELECT count(*), count("结束") FROM "%s"."会话"' % self.schema),
+                         [["3", "1"]])
 
 
 if __name__ == "__main__":

@@ -325,6 +325,14 @@ private slots:
             << QStringList{"list", "--dir", ""} << "--dir 的目录为空";
         QTest::newRow("two directories")
             << QStringList{"init", "@", "--dir", "@"} << "目录只能给一次：DIR 或 --dir";
+        QTest::newRow("--owner without a value")
+            << QStringList{"server-init", "--dir", "@", "--owner"} << "--owner 后面缺少角色";
+        QTest::newRow("--owner with an empty value")
+            << QStringList{"upgrade", "--owner=", "--dir", "@"} << "--owner 的角色为空";
+        QTest::newRow("second --owner")
+            << QStringList{"upgrade", "--owner", "a", "--owner=b"} << "--owner 只能给一次";
+        QTest::newRow("--owner to a command without roles")
+            << QStringList{"list", "--owner", "a"} << unknown + "--owner";
         QTest::newRow("an option after -- is an argument")
             << QStringList{"list", "--dir", "@", "--", "--help"}
             << "参数个数不对\n用法：renshi-admin list ";

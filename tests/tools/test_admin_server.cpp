@@ -1,6 +1,7 @@
 // renshi-admin on a data directory that names the test cluster: server-init, then
 // migrate-to-server from table files, and every refusal leaving the server as it was.
-// Skipped without the cluster scripts/test starts.
+// Skipped without the cluster scripts/test starts. The roles server-init names are this
+// program's own, dropped at the end with all they own.
 
 #include "../data/ServerFixture.h"
 #include "SqlText.h"
@@ -17,10 +18,12 @@ struct Run {
     QString out;
 };
 
-Run Admin(const QStringList &args) {
+Run Admin(const QStringList &args, const QByteArray &input = {}) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
@@ -35,6 +38,13 @@ private:
     QString schema_;
 
     QString Dir() const { return dir_->path() + QLatin1Char('/'); }
+    static QString Desk() {
+        return QStringLiteral("admin_desk_%1").arg(QCoreApplication::applicationPid());
+    }
+    static QString Owner() {
+        return QStringLiteral("admin_owner_%1").arg(QCoreApplication::applicationPid());
+    }
+    Run ServerInit() { return Admin({"server-init", "--dir", Dir(), "--owner", Owner(), Desk()}); }
     QString Count(const QString &table) {
         PGconn *conn = fixture::server::Connect();
         PGresult *result = PQexec(conn, ("SELECT count(*) FROM " + QuotedIdentifier(schema_) + '.' +
@@ -47,20 +57,36 @@ private:
         PQfinish(conn);
         return count;
     }
-    void WriteService() {
-        QFile file(Dir() + kServerFileName);
+    void WriteService(const QString &directory, const QString &user) {
+        QFile file(directory + kServerFileName);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
-                                  "options=-csearch_path=%4\n")
+        file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n"
+                                  "options=-csearch_path=%5\n")
                        .arg(fixture::server::Host(), fixture::server::Port(),
-                            fixture::server::Database(), schema_)
+                            fixture::server::Database(), user, schema_)
                        .toUtf8());
     }
+    void WriteService() { WriteService(Dir(), QStringLiteral("postgres")); }
 
 private slots:
     void initTestCase() {
         if (fixture::server::Host().isEmpty())
             QSKIP("runs on the test cluster only (RENSHI_TEST_PGHOST)");
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, "CREATE ROLE " + QuotedIdentifier(Desk()) + " LOGIN");
+        PQfinish(conn);
+    }
+    void cleanupTestCase() {
+        if (fixture::server::Host().isEmpty())
+            return;
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, "DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '" +
+                                       Owner().toUtf8() + "') THEN DROP OWNED BY " +
+                                       QuotedIdentifier(Owner()) + "; DROP ROLE " +
+                                       QuotedIdentifier(Owner()) + "; END IF; END $$");
+        fixture::server::Run(conn, "DROP OWNED BY " + QuotedIdentifier(Desk()));
+        fixture::server::Run(conn, "DROP ROLE " + QuotedIdentifier(Desk()));
+        PQfinish(conn);
     }
     void init() {
         static int made = 0;
@@ -68,17 +94,21 @@ private slots:
         schema_ = QStringLiteral("admin%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
     }
 
-    void serverInitCreatesOnceAndPrintsTheGrants() {
+    void serverInitCreatesOnceAndGrantsTheFunctions() {
         WriteService();
-        const Run first = Admin({"server-init", "--dir", Dir(), "desk"});
+        const Run first = ServerInit();
         QCOMPARE(first.exitCode, 0);
-        QVERIFY2(first.out.contains(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON")) &&
-                     first.out.contains(QStringLiteral("TO \"desk\"")),
+        QVERIFY2(first.out.contains(QStringLiteral("工作站的角色 %1 只能调用模式 %2_api 中的函数")
+                                        .arg(Desk(), schema_)),
                  qPrintable(first.out));
         QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("0"));
-        const Run second = Admin({"server-init", "--dir", Dir()});
+        const Run second = ServerInit();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已有")), qPrintable(second.out));
+        const Run upgrade = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        QCOMPARE(upgrade.exitCode, 1);
+        QVERIFY2(upgrade.out.contains(QStringLiteral("已经升级过；什么也没有建")),
+                 qPrintable(upgrade.out));
         // Every other command works there; list says which store it read.
         QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
         const Run list = Admin({"list", "--dir", Dir()});
@@ -87,6 +117,86 @@ private slots:
                  qPrintable(list.out));
         QCOMPARE(Admin({"init", "--dir", Dir()}).exitCode, 1); // no files beside the server
         QVERIFY(!QFile::exists(Dir() + QStringLiteral("人员.db")));
+    }
+
+    // A desk's directory reaches the tables only through the server's functions: every
+    // command there needs an operator signed in with --as, and a write needs that
+    // operator's right to maintain the system. Steps in order, on one server.
+    void deskCommandsSignAnOperatorIn() {
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        const QString dir = Dir();
+        for (const QStringList &args : {QStringList{"add-identity", "--dir", dir, "A1", "管理员"},
+                                        {"set-permissions", "--dir", dir, "A1", "系统维护=True"},
+                                        {"add-identity", "--dir", dir, "C1", "职员"},
+                                        {"set-permissions", "--dir", dir, "C1", "系统维护=False"}})
+            QCOMPARE(Admin(args).exitCode, 0);
+        QCOMPARE(Admin({"add-operator", "--dir", dir, "boss", "老板", "A1", "管理员",
+                        "--password-stdin"},
+                       "Boss-pass-123\n")
+                     .exitCode,
+                 0);
+        QCOMPARE(Admin({"add-operator", "--dir", dir, "clerk", "职员甲", "C1", "职员",
+                        "--password-stdin"},
+                       "Clerk-pass-456\n")
+                     .exitCode,
+                 0);
+        QTemporaryDir desk;
+        const QString d = desk.path() + QLatin1Char('/');
+        WriteService(d, Desk());
+        struct Step {
+            QStringList args;
+            QByteArray input;
+            int exitCode;
+            QString shows;
+        } steps[] = {
+            {{"list", "--dir", d}, {}, 1, "须先登录：请加 --as 工号"},
+            {{"list", "--dir", d, "--password-stdin"}, {}, 2, "--password-stdin 只和 --as 一起用"},
+            {{"list", "--dir", d, "--as", "nobody", "--password-stdin"},
+             "x\n",
+             1,
+             "没有工号 nobody"},
+            {{"list", "--dir", d, "--as", "BOSS", "--password-stdin"},
+             "wrong\n",
+             1,
+             "工号 BOSS 的口令不正确"},
+            {{"list", "--dir", d, "--as", "clerk", "--password-stdin"},
+             "Clerk-pass-456\n",
+             0,
+             "口令=（服务器核对，不可见）"},
+            {{"add-identity", "--dir", d, "--as", "clerk", "--password-stdin", "X1", "某"},
+             "Clerk-pass-456\n",
+             1,
+             "没有“系统维护”权限"},
+            {{"add-identity", "--dir", d, "--as", "boss", "--password-stdin", "X1", "某"},
+             "Boss-pass-123\n",
+             0,
+             "已添加身份 X1"},
+            // The sign-in password comes first, the new one on the next line.
+            {{"passwd", "--dir", d, "--as", "boss", "--password-stdin", "clerk"},
+             "Boss-pass-123\nClerk-new-789\n",
+             0,
+             "已修改操作员 clerk 的口令"},
+            {{"list", "--dir", d, "--as", "clerk", "--password-stdin"},
+             "Clerk-new-789\n",
+             0,
+             "编号=X1"},
+        };
+        for (const Step &step : steps) {
+            const Run run = Admin(step.args, step.input);
+            QVERIFY2(run.exitCode == step.exitCode && run.out.contains(step.shows),
+                     qPrintable(step.args.join(' ') + QStringLiteral(" → ") +
+                                QString::number(run.exitCode) + QLatin1Char(' ') + run.out));
+        }
+        QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("3"));
+        // Each command signed out when it was done.
+        PGconn *conn = fixture::server::Connect();
+        PGresult *open = PQexec(conn, ("SELECT count(*) FROM " + QuotedIdentifier(schema_) +
+                                       ".\"会话\" WHERE \"结束\" IS NULL")
+                                          .constData());
+        QCOMPARE(QString::fromUtf8(PQgetvalue(open, 0, 0)), QStringLiteral("0"));
+        PQclear(open);
+        PQfinish(conn);
     }
 
     // demo on a directory that names the server fills the server's tables, never table
@@ -101,7 +211,7 @@ private slots:
         QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
         QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("<no table>"));
 
-        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        QCOMPARE(ServerInit().exitCode, 0);
         QCOMPARE(Admin({"add-identity", "--dir", Dir(), "X1", "临时"}).exitCode, 0);
         const Run oneTableHoldsRows = Admin({"demo", Dir()});
         QCOMPARE(oneTableHoldsRows.exitCode, 1);
@@ -131,7 +241,7 @@ private slots:
         // Without the server's tables: refused, the files stay.
         QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QVERIFY(QFile::exists(Dir() + QStringLiteral("人员.db")));
-        QCOMPARE(Admin({"server-init", "--dir", Dir()}).exitCode, 0);
+        QCOMPARE(ServerInit().exitCode, 0);
         const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(migrate.exitCode, 0);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));

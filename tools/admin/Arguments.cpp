@@ -13,27 +13,28 @@ struct OptionSpec {
     Option flag;
     const char *name;
     bool takesValue;
+    const char *valueName = "";
 };
 
 // The options besides --help; a command's parser holds those the command takes.
 constexpr OptionSpec kOptions[] = {
-    {OptDir, "dir", true},
-    {OptPasswordStdin, "password-stdin", false},
-    {OptNoPassword, "no-password", false},
-    {OptForce, "force", false},
-    {OptReplace, "replace", false},
+    {OptDir, "dir", true, "DIR"},          {OptPasswordStdin, "password-stdin", false},
+    {OptNoPassword, "no-password", false}, {OptForce, "force", false},
+    {OptReplace, "replace", false},        {OptOwner, "owner", true, "ROLE"},
+    {OptAs, "as", true, "JOB_NO"},
 };
 
-QString DirName() {
-    return QStringLiteral("dir");
+const OptionSpec *Known(const QString &name) {
+    for (const OptionSpec &known : kOptions) {
+        if (name == QLatin1String(known.name))
+            return &known;
+    }
+    return nullptr;
 }
 
 bool TakesValue(const QString &name) {
-    for (const OptionSpec &known : kOptions) {
-        if (name == QLatin1String(known.name))
-            return known.takesValue;
-    }
-    return false;
+    const OptionSpec *known = Known(name);
+    return known && known->takesValue;
 }
 
 // QCommandLineParser also reads "--h" as -h, "-hh" as -h -h and "--force=x" as --force with
@@ -63,9 +64,10 @@ public:
             if (!(allowed & known.flag))
                 continue;
             const QString name = QString::fromLatin1(known.name);
-            parser_.addOption(known.takesValue
-                                  ? QCommandLineOption(name, QString(), QStringLiteral("DIR"))
-                                  : QCommandLineOption(name));
+            parser_.addOption(
+                known.takesValue
+                    ? QCommandLineOption(name, QString(), QString::fromLatin1(known.valueName))
+                    : QCommandLineOption(name));
         }
     }
 
@@ -76,13 +78,13 @@ public:
     // fault is the one reported. Then the whole line is read for the result.
     Arguments Parse(const QStringList &args) {
         const QString program = QStringLiteral("renshi-admin");
-        bool awaitingDirectory = false;
+        QString awaiting; // the option whose value the next argument is
         bool optionsEnded = false;
-        bool directoryGiven = false;
+        QStringList given;
         for (const QString &arg : args) {
-            if (awaitingDirectory) { // the value of --dir, whatever it looks like
-                awaitingDirectory = false;
-                CheckDirectory(arg);
+            if (!awaiting.isEmpty()) { // the option's value, whatever it looks like
+                CheckValue(awaiting, arg);
+                awaiting.clear();
                 continue;
             }
             if (optionsEnded)
@@ -93,18 +95,19 @@ public:
                 continue;
             }
             CheckOption(arg);
-            if (parser_.optionNames().first() == DirName()) {
-                if (directoryGiven)
-                    throw UsageError(QStringLiteral("--dir 只能给一次"));
-                directoryGiven = true;
-                if (parser_.values(DirName()).isEmpty())
-                    awaitingDirectory = true;
-                else
-                    CheckDirectory(parser_.value(DirName()));
-            }
+            const QString name = parser_.optionNames().first();
+            if (!TakesValue(name))
+                continue;
+            if (given.contains(name))
+                throw UsageError(QStringLiteral("--%1 只能给一次").arg(name));
+            given << name;
+            if (parser_.values(name).isEmpty())
+                awaiting = name;
+            else
+                CheckValue(name, parser_.value(name));
         }
-        if (awaitingDirectory)
-            throw UsageError(QStringLiteral("--dir 后面缺少目录"));
+        if (!awaiting.isEmpty())
+            throw UsageError(QStringLiteral("--%1 后面缺少%2").arg(awaiting, ValueShown(awaiting)));
         if (!parser_.parse(QStringList{program} + args)) // every fault it knows is caught above
             throw UsageError(parser_.errorText());
         return Result();
@@ -126,9 +129,16 @@ private:
             throw UsageError(QStringLiteral("不认识的选项 %1").arg(arg));
     }
 
-    static void CheckDirectory(const QString &directory) {
-        if (directory.isEmpty())
-            throw UsageError(QStringLiteral("--dir 的目录为空"));
+    // What an option's value is, as the messages name it.
+    static QString ValueShown(const QString &name) {
+        if (name == QLatin1String("dir"))
+            return QStringLiteral("目录");
+        return name == QLatin1String("as") ? QStringLiteral("工号") : QStringLiteral("角色");
+    }
+
+    static void CheckValue(const QString &name, const QString &value) {
+        if (value.isEmpty())
+            throw UsageError(QStringLiteral("--%1 的%2为空").arg(name, ValueShown(name)));
     }
 
     bool IsSet(Option option, const char *name) const {
@@ -139,7 +149,11 @@ private:
         Arguments result;
         result.positional = parser_.positionalArguments();
         if (IsSet(OptDir, "dir"))
-            result.dir = parser_.value(DirName());
+            result.dir = parser_.value(QStringLiteral("dir"));
+        if (IsSet(OptOwner, "owner"))
+            result.owner = parser_.value(QStringLiteral("owner"));
+        if (IsSet(OptAs, "as"))
+            result.as = parser_.value(QStringLiteral("as"));
         result.passwordStdin = IsSet(OptPasswordStdin, "password-stdin");
         result.noPassword = IsSet(OptNoPassword, "no-password");
         result.force = IsSet(OptForce, "force");

@@ -13,11 +13,15 @@ enum Option : unsigned {
     OptNoPassword = 0x4,    // --no-password
     OptForce = 0x8,         // --force
     OptReplace = 0x10,      // --replace
+    OptOwner = 0x20,        // --owner ROLE, --owner=ROLE
+    OptAs = 0x40,           // --as JOB_NO, --as=JOB_NO
 };
 
 struct Arguments {
     QStringList positional;
     std::optional<QString> dir;
+    std::optional<QString> owner;
+    std::optional<QString> as; // the operator who signs in for the command
     bool passwordStdin = false;
     bool noPassword = false;
     bool force = false;

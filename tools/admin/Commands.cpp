@@ -15,35 +15,43 @@ const QVector<Command> &Commands() {
          QStringLiteral("在 DIR 建三张空表 人员.db、身份.db、权限.db；已有任何一张就拒绝"), OptDir,
          0, 1, RunInit},
         {QStringLiteral("add-operator"),
-         QStringLiteral(
-             "[--dir DIR] 工号 姓名 密级编号 密级名称 [--password-stdin | --no-password] "
-             "[--force]"),
+         QStringLiteral("[--dir DIR] [--as 工号] 工号 姓名 密级编号 密级名称 "
+                        "[--password-stdin | --no-password] [--force]"),
          QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝；身份表里没有这个密级编号，"
                         "或该身份的名称不是给出的密级名称，也拒绝（--force 只提醒，照样添加）"),
-         OptDir | OptPasswordStdin | OptNoPassword | OptForce, 4, 4, RunAddOperator},
+         OptDir | OptAs | OptPasswordStdin | OptNoPassword | OptForce, 4, 4, RunAddOperator},
         {QStringLiteral("passwd"),
-         QStringLiteral("[--dir DIR] 工号 [--password-stdin | --no-password]"),
-         QStringLiteral("修改操作员的口令"), OptDir | OptPasswordStdin | OptNoPassword, 1, 1,
-         RunPasswd},
-        {QStringLiteral("add-identity"), QStringLiteral("[--dir DIR] 编号 名称"),
-         QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"), OptDir, 2, 2, RunAddIdentity},
-        {QStringLiteral("set-permissions"), QStringLiteral("[--dir DIR] 权限编号 列=值 ..."),
+         QStringLiteral("[--dir DIR] [--as 工号] 工号 [--password-stdin | --no-password]"),
+         QStringLiteral("修改操作员的口令"), OptDir | OptAs | OptPasswordStdin | OptNoPassword, 1,
+         1, RunPasswd},
+        {QStringLiteral("add-identity"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 编号 名称"),
+         QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"),
+         OptDir | OptAs | OptPasswordStdin, 2, 2, RunAddIdentity},
+        {QStringLiteral("set-permissions"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 权限编号 列=值 ..."),
          QStringLiteral("设置身份的权限标志，没有权限行就新建；列是 人事档案 报表打印 工资管理 "
                         "系统维护 信息查询 人员管理，值是 True、False 或 空"),
-         OptDir, 2, 7, RunSetPermissions},
-        {QStringLiteral("list"), QStringLiteral("[--dir DIR]"),
+         OptDir | OptAs | OptPasswordStdin, 2, 7, RunSetPermissions},
+        {QStringLiteral("list"), QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]]"),
          QStringLiteral("列出操作员（不显示口令）、身份和权限行；读不了的表报在标准错误上，"
                         "退出码为 1"),
-         OptDir, 0, 0, RunList},
+         OptDir | OptAs | OptPasswordStdin, 0, 0, RunList},
         {QStringLiteral("demo"), QStringLiteral("[DIR]"),
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
                         "表里已有数据就拒绝"),
          OptDir, 0, 1, RunDemo},
-        {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [角色]"),
-         QStringLiteral("在服务文件 renshi-server.conf 指向的服务器上建模式和三张空表，"
-                        "并显示工作站角色（默认 renshi_workstation）所需的 GRANT 语句；"
-                        "已有任何一张就拒绝"),
-         OptDir, 0, 1, RunServerInit},
+        {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
+         QStringLiteral("以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表"
+                        "和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
+                        "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
+                        "已有任何一张表就拒绝"),
+         OptDir | OptOwner, 0, 1, RunServerInit},
+        {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
+         QStringLiteral("以超级用户把早先版本的 server-init 建的服务器改成现在的样子：表交给角色 "
+                        "ROLE（默认 renshi_owner），收回其他角色对表的一切权限，建好函数并授予"
+                        "工作站的角色（默认 renshi_workstation）；已有的口令照旧可用"),
+         OptDir | OptOwner, 0, 1, RunUpgrade},
         {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
          QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
                         "然后把表文件移到 本地表-<日期时间>/"),

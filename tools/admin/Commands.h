@@ -28,6 +28,7 @@ void RunSetPermissions(const Arguments &args);
 void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
 void RunServerInit(const Arguments &args);
+void RunUpgrade(const Arguments &args);
 void RunMigrateToServer(const Arguments &args);
 void RunImportLegacy(const Arguments &args);
 

@@ -1,3 +1,4 @@
+#include "Accounts.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
@@ -32,7 +33,9 @@ QString PasswordMark(const QString &stored) {
 // Prints every row of one table, column by column, in table order, every name and value
 // escaped for the terminal. The password column shows only whether a password is set. A table that
 // cannot be read whole is reported on standard error; false then.
-bool ListTable(const QString &directory, const TableDef &def) {
+// `hashesHidden`: the server's functions never give the hash, so whether one is set is
+// not known here.
+bool ListTable(const QString &directory, const TableDef &def, bool hashesHidden) {
     try {
         std::unique_ptr<TTable> opened = OpenForReading(directory, def);
         TTable &table = *opened;
@@ -46,7 +49,8 @@ bool ListTable(const QString &directory, const TableDef &def) {
                 const QString &name = table.ColumnName(column);
                 QString text = table.DisplayText(row, column);
                 if (name.compare(Col::Password, Qt::CaseInsensitive) == 0)
-                    text = PasswordMark(text);
+                    text = hashesHidden ? QStringLiteral("（服务器核对，不可见）")
+                                        : PasswordMark(text);
                 cells << Printable(name) + QLatin1Char('=') + Printable(text);
             }
             if (!table.ReadError().isEmpty())
@@ -64,14 +68,16 @@ bool ListTable(const QString &directory, const TableDef &def) {
 
 void RunList(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
+    const bool hashesHidden = SignInNeeded(directory);
     if (QFileInfo::exists(directory + kServerFileName))
-        Say(QStringLiteral("存储：数据库服务器，由服务文件 %1 指定")
-                .arg(directory + kServerFileName));
+        Say(QStringLiteral("存储：数据库服务器，由服务文件 %1 指定%2")
+                .arg(directory + kServerFileName,
+                     hashesHidden ? QStringLiteral("，经服务器的函数读写") : QString()));
     else
         Say(QStringLiteral("存储：%1 中的表文件").arg(directory));
     QStringList unreadable;
     for (const TableDef &def : AllTables()) {
-        if (!ListTable(directory, def))
+        if (!ListTable(directory, def, hashesHidden))
             unreadable << def.FileName();
     }
     if (!unreadable.isEmpty())

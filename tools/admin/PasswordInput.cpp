@@ -89,8 +89,8 @@ Secret ReadLine() {
 
 // Called with echo off already: once the prompt shows, whatever is typed stays unseen
 // and is not flushed away.
-Secret Prompt(const char *text) {
-    std::fputs(text, stderr);
+Secret Prompt(const QString &text) {
+    std::fputs(text.toUtf8().constData(), stderr);
     std::fflush(stderr);
     return ReadLine();
 }
@@ -108,6 +108,17 @@ QString Decode(const Secret &secret) {
 
 } // namespace
 
+QString ReadSignInPassword(bool fromStdin, const QString &jobNo) {
+    const QString prompt = QStringLiteral("操作员 %1 的口令：").arg(jobNo);
+    if (fromStdin && !isatty(STDIN_FILENO))
+        return Decode(ReadLine());
+    if (!isatty(STDIN_FILENO))
+        throw ToolError(QStringLiteral("标准输入不是终端；请用 --password-stdin "
+                                       "从标准输入读口令"));
+    EchoOff quiet;
+    return Decode(Prompt(prompt));
+}
+
 QString ReadNewPassword(PasswordSource source) {
     if (source == PasswordSource::None)
         return QString();
@@ -117,7 +128,7 @@ QString ReadNewPassword(PasswordSource source) {
         if (isatty(STDIN_FILENO)) {
             // Someone types the line at a terminal: it must not show on the screen.
             EchoOff quiet;
-            password = Prompt("新口令：");
+            password = Prompt(QStringLiteral("新口令："));
         } else {
             password = ReadLine();
         }
@@ -126,9 +137,9 @@ QString ReadNewPassword(PasswordSource source) {
             throw ToolError(QStringLiteral("标准输入不是终端；请用 --password-stdin "
                                            "从标准输入读口令"));
         EchoOff quiet;
-        password = Prompt("新口令：");
+        password = Prompt(QStringLiteral("新口令："));
         if (!password.IsEmpty()) {
-            Secret again = Prompt("再输一次：");
+            Secret again = Prompt(QStringLiteral("再输一次："));
             if (!(again == password))
                 throw ToolError(QStringLiteral("两次输入的口令不一样；什么也没有改"));
         }

@@ -17,6 +17,12 @@ enum class PasswordSource {
 // the terminal is asked for. Returns it as text for hashing.
 QString ReadNewPassword(PasswordSource source);
 
+// Reads the password of the operator `jobNo` who signs in for a command, once: from
+// standard input with --password-stdin (its first line; a password the command itself
+// reads comes on the next), else typed at the terminal without echo. May be empty (an
+// account without a password).
+QString ReadSignInPassword(bool fromStdin, const QString &jobNo);
+
 // Longest password accepted, in bytes; a guard against reading an endless stream.
 inline constexpr int MaxPasswordBytes = 4096;
 

@@ -1,6 +1,7 @@
 // The commands for a data directory that names a database server: server-init creates
-// the schema and the three tables there; migrate-to-server copies the directory's table
-// files into them and puts the files aside.
+// the schema, the three tables and the functions the workstations call there; upgrade
+// turns a server made by an earlier server-init into such a one; migrate-to-server copies
+// the directory's table files into the tables and puts the files aside.
 
 #include "Commands.h"
 #include "Errors.h"
@@ -39,10 +40,30 @@ template <typename Server> void Connect(std::optional<Server> &server, const QSt
 
 } // namespace
 
+namespace {
+// The roles a command names: the workstations' (the positional argument) and the owner
+// of the tables (--owner).
+struct Roles {
+    QString workstation;
+    QString owner;
+};
+
+Roles RolesOf(const Arguments &args) {
+    return {args.positional.isEmpty() ? QStringLiteral("renshi_workstation")
+                                      : args.positional.first(),
+            args.owner.value_or(QStringLiteral("renshi_owner"))};
+}
+
+void SayWhatTheWorkstationsMay(ServerTables &server, const Roles &roles) {
+    Say(QStringLiteral("表和函数属于角色 %1；工作站的角色 %2 只能调用模式 %3 中的函数，"
+                       "不能直接读写表，也读不到口令的散列值")
+            .arg(roles.owner, roles.workstation, server.ApiSchema()));
+}
+} // namespace
+
 void RunServerInit(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
-    const QString role =
-        args.positional.isEmpty() ? QStringLiteral("renshi_workstation") : args.positional.first();
+    const Roles roles = RolesOf(args);
     std::optional<ServerTables> server;
     Connect(server, directory);
     try {
@@ -53,12 +74,26 @@ void RunServerInit(const Arguments &args) {
                 QStringLiteral("%1的模式 %2 中已有 %3；server-init 不覆盖已有的表，"
                                "什么也没有建")
                     .arg(server->Server(), schema, existing.join(QStringLiteral("、"))));
-        server->Create();
+        server->Create(roles.workstation, roles.owner);
         Say(QStringLiteral("已在%1的模式 %2 中建好 人员、身份、权限")
                 .arg(server->Server(), schema));
-        Say(QStringLiteral("工作站的角色 %1 需要的权限（读写行，别无其他）：").arg(role));
-        for (const QString &grant : server->Grants(role))
-            Say(QStringLiteral("  ") + grant);
+        SayWhatTheWorkstationsMay(*server, roles);
+    } catch (const EDatabaseError &e) {
+        throw ToolError(e.Message());
+    }
+}
+
+void RunUpgrade(const Arguments &args) {
+    const QString directory = TargetDirectory(args, false);
+    const Roles roles = RolesOf(args);
+    std::optional<ServerTables> server;
+    Connect(server, directory);
+    try {
+        server->Upgrade(roles.workstation, roles.owner);
+        Say(QStringLiteral("已升级%1的模式 %2：其他角色对表的权限已全部收回")
+                .arg(server->Server(), server->Schema()));
+        SayWhatTheWorkstationsMay(*server, roles);
+        Say(QStringLiteral("此前各工作站都能读到口令的散列值，服务器已记下这一点"));
     } catch (const EDatabaseError &e) {
         throw ToolError(e.Message());
     }

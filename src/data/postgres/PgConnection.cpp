@@ -214,6 +214,9 @@ PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &para
         raw = run();
     }
     PgResult result(raw);
+    // The parameters may hold a typed password or a session's token: sent, they are wiped.
+    for (QByteArray &text : texts)
+        text.fill('\0');
     const bool commitOrRollback = sql == "COMMIT" || sql == "ROLLBACK";
     if (commitOrRollback)
         inTransaction_ = false;

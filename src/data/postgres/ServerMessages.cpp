@@ -80,8 +80,34 @@ QString Dropped(const ServerName &server) {
     return QStringLiteral("与%1的连接已中断，下一次操作时将重新连接").arg(server.Shown());
 }
 
+QString SessionEnded(const ServerName &server) {
+    return QStringLiteral("%1：登录已失效（已退出、超过 10 小时，或与服务器的连接已重新建立），"
+                          "请重新登录")
+        .arg(server.Shown());
+}
+
+QString NoRight(const ServerName &server, const QString &table) {
+    return QStringLiteral("当前操作员没有“系统维护”权限，不能修改%1的数据表 '%2'")
+        .arg(server.Shown(), table);
+}
+
+QString NotServed(const ServerName &server, const QString &table) {
+    return QStringLiteral("%1不提供对数据表 '%2' 的这项操作").arg(server.Shown(), table);
+}
+
+QString WriteUnderway(const ServerName &server, const QString &table) {
+    return QStringLiteral("%1上已有一个写事务在进行，数据表 '%2' 要等它结束后才能开始写事务")
+        .arg(server.Shown(), table);
+}
+
 QString ForState(const QByteArray &sqlState, const ServerName &server, const QString &table) {
     const QString where = server.Shown();
+    if (sqlState == "RS001")
+        return SessionEnded(server);
+    if (sqlState == "RS002")
+        return NoRight(server, table);
+    if (sqlState == "RS003")
+        return NotServed(server, table);
     if (sqlState == "23505")
         return QStringLiteral("%1的数据表 '%2' 中已有相同键值的记录").arg(where, table);
     if (sqlState == "23502")

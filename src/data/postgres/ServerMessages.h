@@ -31,6 +31,15 @@ QString RowGone(const ServerName &server, const QString &table);
 // A load meant for empty tables found rows in `table`.
 QString HoldsRows(const ServerName &server, const QString &table);
 QString Dropped(const ServerName &server);
+// The server refused the operator's session: none, signed out, too old, or not this
+// connection's (made again since the sign-in).
+QString SessionEnded(const ServerName &server);
+// The signed-in operator may not write `table` now.
+QString NoRight(const ServerName &server, const QString &table);
+// The server's functions do not serve this request on `table`.
+QString NotServed(const ServerName &server, const QString &table);
+// Another table object holds a write transaction on the one connection of the session.
+QString WriteUnderway(const ServerName &server, const QString &table);
 // The message for a failed statement, from its SQLSTATE code.
 QString ForState(const QByteArray &sqlState, const ServerName &server, const QString &table);
 } // namespace ServerMessage

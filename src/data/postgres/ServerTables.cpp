@@ -1,12 +1,94 @@
 #include "ServerTables.h"
 
+#include "Exceptions.h"
 #include "PgConnection.h"
+#include "ServerApi.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
+#include "TableStore.h"
+
+namespace {
+// Said when a check refuses before or inside the transaction.
+const QString kNothingMade = QStringLiteral("什么也没有建");
+} // namespace
 
 struct ServerTables::State {
     PgConnection connection;
     QString schema; // found at the first use
+
+    [[noreturn]] void Refuse(const QString &reason) const {
+        throw EDatabaseError(
+            QStringLiteral("%1：%2；%3").arg(connection.Server().Shown(), reason, kNothingMade));
+    }
+    bool Yes(const QByteArray &sql, const QVector<QVariant> &parameters = {}) {
+        return connection.Exec(sql, parameters).Text(0, 0) == QLatin1String("t");
+    }
+
+    // What must hold before anything is made: the roles as the functions need them, a
+    // superuser to make them, and the server's PL/Python.
+    void CheckRoles(const QString &workstation, const QString &owner) {
+        if (!Yes("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
+            Refuse(QStringLiteral("要以超级用户连接服务器（建 PL/Python 函数须如此）"));
+        const PgResult desk =
+            connection.Exec("SELECT rolsuper FROM pg_roles WHERE rolname = $1", {workstation});
+        if (desk.Rows() == 0)
+            Refuse(QStringLiteral("没有工作站的角色 %1，请先建好它（CREATE ROLE %1 LOGIN …）")
+                       .arg(workstation));
+        if (desk.Text(0, 0) == QLatin1String("t"))
+            Refuse(QStringLiteral("工作站的角色 %1 是超级用户，什么都能做").arg(workstation));
+        if (workstation == owner ||
+            Yes("SELECT CASE WHEN EXISTS (SELECT FROM pg_roles WHERE rolname = $2) "
+                "THEN pg_has_role($1, $2, 'USAGE') ELSE false END",
+                {workstation, owner}))
+            Refuse(QStringLiteral("工作站的角色 %1 有表的属主 %2 的权限").arg(workstation, owner));
+        if (!Yes("SELECT EXISTS (SELECT FROM pg_available_extensions WHERE name = 'plpython3u')"))
+            Refuse(QStringLiteral("服务器上没有 PL/Python；请在服务器上安装 "
+                                  "postgresql-plpython3-15"));
+    }
+
+    void Run(const QByteArrayList &statements) {
+        for (const QByteArray &statement : statements)
+            connection.Exec(statement);
+    }
+
+    // Inside the transaction: the language, and libsodium for it.
+    void MakeLanguage() {
+        Run(postgres::LanguageStatements());
+        connection.Exec(postgres::NaclProbeStatement());
+        if (connection.Exec("SELECT current_setting('renshi.nacl')").Text(0, 0) !=
+            QLatin1String("yes"))
+            Refuse(QStringLiteral("服务器的 PL/Python 找不到 nacl；请在服务器上安装 python3-nacl"));
+    }
+
+    // The accounts, the functions, the owner and the grants, on tables made already.
+    void MakeFunctions(const QString &workstation, const QString &owner) {
+        const QString api = postgres::ApiSchemaOf(schema);
+        Run(postgres::OwnerRoleStatements(owner));
+        Run(postgres::AccountStatements(schema));
+        Run(postgres::ApiStatements(schema, schema, api));
+        Run(postgres::OwnershipStatements({schema, api}, owner));
+        Run(postgres::ApiGrantStatements(api, workstation));
+        const PgResult creatable = connection.Exec(postgres::CreatableStatement(), {workstation});
+        QStringList places;
+        for (int i = 0; i < creatable.Rows(); ++i)
+            places << creatable.Text(i, 0);
+        if (!places.isEmpty())
+            Refuse(QStringLiteral("工作站的角色 %1 仍能在 %2 中建对象；请先收回（REVOKE CREATE …）")
+                       .arg(workstation, places.join(QStringLiteral("、"))));
+    }
+
+    template <typename Make> void InOneTransaction(Make make) {
+        connection.Exec("BEGIN");
+        try {
+            // The notices of IF NOT EXISTS and CASCADE are no news to the administrator.
+            connection.Exec("SET LOCAL client_min_messages TO warning");
+            make();
+            connection.Exec("COMMIT");
+        } catch (...) {
+            connection.ExecQuietly("ROLLBACK");
+            throw;
+        }
+    }
 };
 
 ServerTables::ServerTables(const QString &serviceFile) : state_(std::make_unique<State>()) {
@@ -25,27 +107,56 @@ QString ServerTables::Schema() {
     return state_->schema;
 }
 
+QString ServerTables::ApiSchema() {
+    return postgres::ApiSchemaOf(Schema());
+}
+
 QStringList ServerTables::Existing() {
     return postgres::ExistingTables(state_->connection, Schema());
 }
 
-void ServerTables::Create() {
+bool ServerTables::HasApi() {
+    return state_->Yes("SELECT EXISTS (SELECT FROM pg_namespace WHERE nspname = $1)",
+                       {ApiSchema()});
+}
+
+void ServerTables::Create(const QString &workstationRole, const QString &ownerRole) {
     const QString schema = Schema();
+    state_->CheckRoles(workstationRole, ownerRole);
+    if (HasApi())
+        state_->Refuse(QStringLiteral("已有模式 %1").arg(ApiSchema()));
     QByteArrayList statements = postgres::SchemaStatements(schema);
     // The schema may be there already, made by the database's owner for the tables.
     statements.first() = "CREATE SCHEMA IF NOT EXISTS " + QuotedIdentifier(schema);
-    PgConnection &connection = state_->connection;
-    connection.Exec("BEGIN");
-    try {
-        for (const QByteArray &statement : std::as_const(statements))
-            connection.Exec(statement);
-        connection.Exec("COMMIT");
-    } catch (...) {
-        connection.ExecQuietly("ROLLBACK");
-        throw;
-    }
+    state_->InOneTransaction([&] {
+        state_->MakeLanguage();
+        state_->Run(statements);
+        state_->MakeFunctions(workstationRole, ownerRole);
+    });
 }
 
-QStringList ServerTables::Grants(const QString &role) {
-    return postgres::GrantStatements(Schema(), role);
+void ServerTables::Upgrade(const QString &workstationRole, const QString &ownerRole) {
+    const QString schema = Schema();
+    state_->CheckRoles(workstationRole, ownerRole);
+    if (HasApi())
+        state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
+    const QStringList existing = Existing();
+    QStringList missing;
+    for (const TableDef &def : AllTables()) {
+        if (!existing.contains(def.stem))
+            missing << def.stem;
+    }
+    if (!existing.contains(postgres::kWriteCountTable))
+        missing << postgres::kWriteCountTable;
+    if (!missing.isEmpty())
+        state_->Refuse(QStringLiteral("模式 %1 中没有 %2；新服务器请用 server-init")
+                           .arg(schema, missing.join(QStringLiteral("、"))));
+    state_->InOneTransaction([&] {
+        state_->MakeLanguage();
+        state_->MakeFunctions(workstationRole, ownerRole);
+        // The workstations could read every stored hash until now.
+        state_->connection.Exec("INSERT INTO " +
+                                postgres::Qualified(schema, QStringLiteral("设置")) +
+                                " (\"名称\", \"值\") VALUES ('口令曾可读', 'true')");
+    });
 }

@@ -1,0 +1,602 @@
+#include "ServerApi.h"
+
+#include "SqlText.h"
+
+#include <QList>
+#include <utility>
+
+namespace postgres {
+
+namespace {
+
+QByteArray QuotedLiteral(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('\'', "''");
+    return '\'' + bytes + '\'';
+}
+
+// The statement `text` with each placeholder replaced: {A} the accounts schema, {S} the
+// tables schema, {S_TEXT} its name as a literal, {API} the functions' schema.
+using Placeholders = QList<std::pair<QByteArray, QByteArray>>;
+QByteArray Filled(QByteArray text, const Placeholders &placeholders) {
+    for (const auto &[mark, value] : placeholders)
+        text.replace(mark, value);
+    return text;
+}
+
+// Every function runs with the catalog alone on its path, so that no object a caller
+// made can stand in for one it names.
+const QByteArray kSafePath = " SET search_path = pg_catalog, pg_temp ";
+
+QByteArray RevokeFromPublic(const QByteArray &function) {
+    return "REVOKE ALL ON FUNCTION " + function + " FROM PUBLIC";
+}
+
+// The password check. Reads the stored value's form first, with the program's own bounds
+// (src/data/Password.h), so that a hand-edited value never makes the check run long or
+// take much memory; then libsodium's own check, so that every hash the program made
+// verifies unchanged.
+const char *kCheckPassword = R"sql(
+CREATE FUNCTION {A}."核对口令"(stored text, typed text) RETURNS boolean
+LANGUAGE plpython3u SET search_path = pg_catalog, pg_temp AS $python$
+import re
+# A parameter is read-only here: assigning to it would make it a new local name.
+password = '' if typed is None else typed
+if stored is None or stored == '':
+    return password == ''
+number = '(0|[1-9][0-9]{0,9})'
+form = re.fullmatch(r'\$argon2id\$v=19\$m=' + number + ',t=' + number + ',p=' + number +
+                    r'\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+', stored)
+if len(stored) >= 128 or form is None:
+    return False
+memory, passes, lanes = (int(form.group(i)) for i in (1, 2, 3))
+if not (65536 <= memory <= 1048576 and 1 <= passes <= 10 and 1 <= lanes <= 8):
+    return False
+import nacl.exceptions
+import nacl.pwhash
+try:
+    return nacl.pwhash.verify(stored.encode('ascii'), password.encode('utf-8'))
+except (nacl.exceptions.CryptoError, ValueError):
+    return False
+$python$)sql";
+
+const char *kNewToken = R"sql(
+CREATE FUNCTION {A}."新令牌"() RETURNS bytea
+LANGUAGE plpython3u SET search_path = pg_catalog, pg_temp AS $python$
+import os
+return os.urandom(32)
+$python$)sql";
+
+// The session of `token` on this very connection (a token copied to another connection,
+// or kept over a reconnect, names none), not ended and at most 10 hours old; for a write
+// of the three tables also the operator's right to maintain the system at this moment.
+const char *kCheckSession = R"sql(
+CREATE FUNCTION {A}."查会话"(token bytea, table_name text, writing boolean) RETURNS bigint
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    operator bigint;
+    level text;
+    allowed boolean;
+BEGIN
+    IF token IS NOT NULL AND octet_length(token) = 32 THEN
+        SELECT s."人员行号" INTO operator FROM {A}."会话" s
+         WHERE s."令牌摘要" = sha256(token) AND s."结束" IS NULL
+           AND s."开始" > now() - interval '10 hours'
+           AND s."进程" = pg_backend_pid()
+           AND s."进程开始" = (SELECT a.backend_start FROM pg_stat_activity a
+                                WHERE a.pid = pg_backend_pid());
+    END IF;
+    IF operator IS NULL THEN
+        RAISE EXCEPTION '没有有效的登录会话' USING ERRCODE = 'RS001';
+    END IF;
+    IF writing AND table_name IN ('人员', '身份', '权限') THEN
+        SELECT p."密级编号"::text INTO level FROM {A}."人员" p WHERE p."行号" = operator;
+        IF FOUND THEN
+            SELECT r."系统维护" IS DISTINCT FROM false INTO allowed FROM {A}."权限" r
+             WHERE lower(r."权限编号"::text COLLATE "C") = lower(level COLLATE "C")
+             ORDER BY r."行号" LIMIT 1;
+        END IF;
+        IF allowed IS NOT TRUE THEN
+            RAISE EXCEPTION '操作员无权修改表 %', table_name USING ERRCODE = 'RS002';
+        END IF;
+    END IF;
+    RETURN operator;
+END
+$body$)sql";
+
+// A table the functions serve: in the tables schema, with integer row numbers, and none
+// of the tables the server keeps for itself.
+const char *kServedTable = R"sql(
+CREATE FUNCTION {A}."查表"(tables_schema text, table_name text) RETURNS regclass
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    found_table regclass;
+BEGIN
+    SELECT c.oid INTO found_table FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE n.nspname = tables_schema AND c.relname = table_name AND c.relkind IN ('r', 'p')
+       AND c.relname NOT IN ('变更计数', '会话', '设置')
+       AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
+                      AND NOT a.attisdropped
+                      AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype));
+    IF found_table IS NULL THEN
+        RAISE EXCEPTION '服务器不提供表 %', coalesce(table_name, '(空)') USING ERRCODE = 'RS003';
+    END IF;
+    RETURN found_table;
+END
+$body$)sql";
+
+// The type a column's text is cast to, without its width: a value too long for the column
+// is then refused as the column's own, never cut short.
+const char *kColumnType = R"sql(
+CREATE FUNCTION {A}."查列"(served regclass, column_name text) RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    type_name text;
+BEGIN
+    SELECT format_type(a.atttypid, NULL) INTO type_name FROM pg_attribute a
+     WHERE a.attrelid = served AND a.attname = column_name AND a.attnum > 0
+       AND NOT a.attisdropped;
+    IF type_name IS NULL THEN
+        RAISE EXCEPTION '表 % 中没有列 %', served, coalesce(column_name, '(空)')
+            USING ERRCODE = 'RS003';
+    END IF;
+    RETURN type_name;
+END
+$body$)sql";
+
+// The values of a row, every column but the row number in column order, as text; a
+// column named 口令 always reads NULL.
+const char *kRowValues = R"sql(
+CREATE FUNCTION {A}."值列"(served regclass) RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
+                                            ELSE format('%I::text', a.attname) END,
+                                       ', ' ORDER BY a.attnum), '') || ']::text[]'
+  FROM pg_attribute a
+ WHERE a.attrelid = served AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> '行号'
+$body$)sql";
+
+// The granted functions: each one's signature (for the grants) and its statement.
+struct ApiFunction {
+    const char *signature;
+    const char *statement;
+};
+
+const ApiFunction kApiFunctions[] = {
+    {"job_number_exists(text)", R"sql(
+CREATE FUNCTION {API}.job_number_exists(job_number text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT EXISTS (SELECT FROM {A}."人员" p
+                WHERE lower(p."编号"::text COLLATE "C") = lower(job_number COLLATE "C"))
+$body$)sql"},
+
+    {"sign_in(text, text)", R"sql(
+CREATE FUNCTION {API}.sign_in(job_number text, password text)
+RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    operator record;
+    started timestamptz;
+BEGIN
+    SELECT p."行号" AS number, p."口令"::text AS hash, p."姓名"::text AS shown_name,
+           p."密级编号"::text AS level, p."密级名称"::text AS level_shown INTO operator
+      FROM {A}."人员" p
+     WHERE lower(p."编号"::text COLLATE "C") = lower(job_number COLLATE "C")
+     ORDER BY p."行号" LIMIT 1;
+    IF NOT FOUND THEN
+        status := 'no_such_number';
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    IF NOT {A}."核对口令"(operator.hash, password) THEN
+        status := 'wrong_password';
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    SELECT a.backend_start INTO started FROM pg_stat_activity a WHERE a.pid = pg_backend_pid();
+    IF started IS NULL THEN
+        RAISE EXCEPTION '函数的属主看不到连接的开始时间：它需要 pg_read_all_stats';
+    END IF;
+    -- Sessions long over are of no use to anyone.
+    DELETE FROM {A}."会话" s WHERE s."开始" < now() - interval '1 day';
+    token := {A}."新令牌"();
+    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始")
+         VALUES (sha256(token), operator.number, pg_backend_pid(), started);
+    status := 'signed_in';
+    name := coalesce(operator.shown_name, '');
+    level_number := coalesce(operator.level, '');
+    level_name := coalesce(operator.level_shown, '');
+    RETURN NEXT;
+END
+$body$)sql"},
+
+    {"sign_out(bytea)", R"sql(
+CREATE FUNCTION {API}.sign_out(token bytea) RETURNS void
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+UPDATE {A}."会话" SET "结束" = now() WHERE "令牌摘要" = sha256(token) AND "结束" IS NULL
+$body$)sql"},
+
+    {"table_columns(text)", R"sql(
+CREATE FUNCTION {API}.table_columns(table_name text)
+RETURNS TABLE(name text, declared_type text, is_integer boolean, is_padded boolean)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT a.attname::text, format_type(a.atttypid, a.atttypmod),
+       a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype),
+       a.atttypid = 'bpchar'::regtype
+  FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
+  JOIN pg_namespace n ON n.oid = c.relnamespace
+ WHERE n.nspname = {S_TEXT} AND c.relname = table_name AND c.relkind IN ('r', 'p')
+   AND c.relname NOT IN ('变更计数', '会话', '设置') AND a.attnum > 0 AND NOT a.attisdropped
+ ORDER BY a.attnum
+$body$)sql"},
+
+    {"table_bounds(bytea, text)", R"sql(
+CREATE FUNCTION {API}.table_bounds(token bytea, table_name text)
+RETURNS TABLE(row_count bigint, first_row bigint, last_row bigint, write_count bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    served := {A}."查表"({S_TEXT}, table_name);
+    RETURN QUERY EXECUTE format(
+        'SELECT coalesce((SELECT c."行数" FROM {S}."变更计数" c WHERE c."表" = $1), '
+        '(SELECT count(*) FROM %1$s)), min("行号")::bigint, max("行号")::bigint, '
+        '(SELECT c."次数" FROM {S}."变更计数" c WHERE c."表" = $1) FROM %1$s', served)
+        USING table_name;
+END
+$body$)sql"},
+
+    {"write_count(bytea, text)", R"sql(
+CREATE FUNCTION {API}.write_count(token bytea, table_name text) RETURNS bigint
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    PERFORM {A}."查表"({S_TEXT}, table_name);
+    RETURN (SELECT c."次数" FROM {S}."变更计数" c WHERE c."表" = table_name);
+END
+$body$)sql"},
+
+    {"row_numbers(bytea, text)", R"sql(
+CREATE FUNCTION {API}.row_numbers(token bytea, table_name text) RETURNS SETOF bigint
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    served := {A}."查表"({S_TEXT}, table_name);
+    RETURN QUERY EXECUTE format('SELECT "行号"::bigint FROM %s ORDER BY "行号"', served);
+END
+$body$)sql"},
+
+    {"read_rows(bytea, text, bigint, bigint)", R"sql(
+CREATE FUNCTION {API}.read_rows(token bytea, table_name text, first_row bigint, last_row bigint)
+RETURNS TABLE(row_number bigint, "values" text[])
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    served := {A}."查表"({S_TEXT}, table_name);
+    RETURN QUERY EXECUTE format(
+        'SELECT "行号"::bigint, %s FROM %s WHERE "行号" BETWEEN $1 AND $2 ORDER BY "行号"',
+        {A}."值列"(served), served) USING first_row, last_row;
+END
+$body$)sql"},
+
+    {"read_row(bytea, text, bigint, integer)", R"sql(
+CREATE FUNCTION {API}.read_row(token bytea, table_name text, at_row bigint, direction integer)
+RETURNS TABLE(row_number bigint, "values" text[])
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+    condition text;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    served := {A}."查表"({S_TEXT}, table_name);
+    condition := CASE direction
+        WHEN 0 THEN '"行号" = $1'
+        WHEN 1 THEN '($1 IS NULL OR "行号" > $1) ORDER BY "行号"'
+        WHEN -1 THEN '($1 IS NULL OR "行号" < $1) ORDER BY "行号" DESC' END;
+    IF condition IS NULL THEN
+        RAISE EXCEPTION '读行的方向 % 不是 -1、0 或 1', direction USING ERRCODE = 'RS003';
+    END IF;
+    RETURN QUERY EXECUTE format('SELECT "行号"::bigint, %s FROM %s WHERE %s LIMIT 1',
+                                {A}."值列"(served), served, condition) USING at_row;
+END
+$body$)sql"},
+
+    {"find_row(bytea, text, text, text, text)", R"sql(
+CREATE FUNCTION {API}.find_row(token bytea, table_name text, column_name text, value text,
+                               how text)
+RETURNS TABLE(row_number bigint, "values" text[])
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+    condition text;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    served := {A}."查表"({S_TEXT}, table_name);
+    PERFORM {A}."查列"(served, column_name);
+    IF column_name = '口令' THEN
+        RAISE EXCEPTION '不按口令查找' USING ERRCODE = 'RS003';
+    END IF;
+    -- 'folded' is the very expression of the column's index, so that the index serves it.
+    condition := CASE how
+        WHEN 'exact' THEN format('%I::text = $1', column_name)
+        WHEN 'folded' THEN format('lower(%I::text COLLATE "C") = $1', column_name)
+        WHEN 'empty' THEN format('(%1$I IS NULL OR %1$I::text = '''')', column_name)
+        WHEN 'null' THEN format('%I IS NULL', column_name)
+        WHEN 'flag' THEN format('%I = $1::boolean', column_name) END;
+    IF condition IS NULL THEN
+        RAISE EXCEPTION '不认识的查找方式 %', coalesce(how, '(空)') USING ERRCODE = 'RS003';
+    END IF;
+    RETURN QUERY EXECUTE format(
+        'SELECT "行号"::bigint, %s FROM %s WHERE %s ORDER BY "行号" LIMIT 1',
+        {A}."值列"(served), served, condition) USING value;
+END
+$body$)sql"},
+
+    {"insert_row(bytea, text, text[], text[])", R"sql(
+CREATE FUNCTION {API}.insert_row(token bytea, table_name text, columns text[], "values" text[])
+RETURNS bigint
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+    names text[] := '{}';
+    casts text[] := '{}';
+    added bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, true);
+    served := {A}."查表"({S_TEXT}, table_name);
+    IF coalesce(cardinality(columns), 0) <> coalesce(cardinality($4), 0) THEN
+        RAISE EXCEPTION '列与值的个数不同' USING ERRCODE = 'RS003';
+    END IF;
+    FOR i IN 1 .. coalesce(cardinality(columns), 0) LOOP
+        IF columns[i] = '行号' THEN
+            RAISE EXCEPTION '行号由服务器给出' USING ERRCODE = 'RS003';
+        END IF;
+        names := names || format('%I', columns[i]);
+        casts := casts || format('$1[%s]::%s', i, {A}."查列"(served, columns[i]));
+    END LOOP;
+    IF cardinality(names) = 0 THEN
+        EXECUTE format('INSERT INTO %s DEFAULT VALUES RETURNING "行号"', served) INTO added;
+    ELSE
+        EXECUTE format('INSERT INTO %s (%s) VALUES (%s) RETURNING "行号"', served,
+                       array_to_string(names, ', '), array_to_string(casts, ', '))
+            INTO added USING $4;
+    END IF;
+    RETURN added;
+END
+$body$)sql"},
+
+    {"update_row(bytea, text, bigint, text[], text[])", R"sql(
+CREATE FUNCTION {API}.update_row(token bytea, table_name text, row_number bigint,
+                                 columns text[], "values" text[]) RETURNS bigint
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+    settings text[] := '{}';
+    changed bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, true);
+    served := {A}."查表"({S_TEXT}, table_name);
+    IF coalesce(cardinality(columns), 0) <> coalesce(cardinality($5), 0) THEN
+        RAISE EXCEPTION '列与值的个数不同' USING ERRCODE = 'RS003';
+    END IF;
+    FOR i IN 1 .. coalesce(cardinality(columns), 0) LOOP
+        IF columns[i] = '行号' THEN
+            RAISE EXCEPTION '行号由服务器给出' USING ERRCODE = 'RS003';
+        END IF;
+        settings := settings || format('%I = $1[%s]::%s', columns[i], i,
+                                       {A}."查列"(served, columns[i]));
+    END LOOP;
+    IF cardinality(settings) = 0 THEN
+        settings := ARRAY['"行号" = "行号"']; -- no column changes: the row is still counted
+    END IF;
+    EXECUTE format('UPDATE %s SET %s WHERE "行号" = $2', served,
+                   array_to_string(settings, ', ')) USING $5, $3;
+    GET DIAGNOSTICS changed = ROW_COUNT;
+    RETURN changed;
+END
+$body$)sql"},
+
+    {"delete_row(bytea, text, bigint)", R"sql(
+CREATE FUNCTION {API}.delete_row(token bytea, table_name text, row_number bigint)
+RETURNS bigint
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+    deleted bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, true);
+    served := {A}."查表"({S_TEXT}, table_name);
+    EXECUTE format('DELETE FROM %s WHERE "行号" = $1', served) USING $3;
+    GET DIAGNOSTICS deleted = ROW_COUNT;
+    RETURN deleted;
+END
+$body$)sql"},
+
+    {"lock_for_write(bytea, text)", R"sql(
+CREATE FUNCTION {API}.lock_for_write(token bytea, table_name text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    served regclass;
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, true);
+    served := {A}."查表"({S_TEXT}, table_name);
+    EXECUTE format('LOCK TABLE %s IN SHARE ROW EXCLUSIVE MODE', served);
+END
+$body$)sql"},
+};
+
+QByteArray SchemaList(const QStringList &schemas) {
+    QByteArrayList literals;
+    for (const QString &schema : schemas)
+        literals << QuotedLiteral(schema);
+    return literals.join(", ");
+}
+
+} // namespace
+
+QString DefaultOwnerRole() {
+    return QStringLiteral("renshi_owner");
+}
+
+QString DefaultWorkstationRole() {
+    return QStringLiteral("renshi_workstation");
+}
+
+QString ApiSchemaOf(const QString &tablesSchema) {
+    return tablesSchema + QStringLiteral("_api");
+}
+
+QByteArrayList LanguageStatements() {
+    return {"CREATE EXTENSION IF NOT EXISTS plpython3u"};
+}
+
+QByteArray NaclProbeStatement() {
+    return "DO LANGUAGE plpython3u $python$\n"
+           "try:\n"
+           "    import nacl.pwhash\n"
+           "    found = 'yes'\n"
+           "except ImportError:\n"
+           "    found = 'no'\n"
+           "plpy.execute(\"SELECT set_config('renshi.nacl', '%s', true)\" % found)\n"
+           "$python$";
+}
+
+QByteArrayList OwnerRoleStatements(const QString &owner) {
+    const QByteArray role = QuotedIdentifier(owner);
+    return {
+        "DO $do$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = " +
+            QuotedLiteral(owner) + ") THEN CREATE ROLE " + role + " NOLOGIN; END IF; END $do$",
+        "GRANT pg_read_all_stats TO " + role,
+    };
+}
+
+QByteArrayList AccountStatements(const QString &accounts) {
+    const Placeholders marks{{"{A}", QuotedIdentifier(accounts)}};
+    const QByteArray a = QuotedIdentifier(accounts);
+    QByteArrayList statements{
+        "CREATE TABLE " + a +
+            ".\"会话\" (\"令牌摘要\" bytea PRIMARY KEY, \"人员行号\" bigint NOT NULL, "
+            "\"进程\" integer NOT NULL, \"进程开始\" timestamptz NOT NULL, "
+            "\"开始\" timestamptz NOT NULL DEFAULT now(), \"结束\" timestamptz)",
+        "CREATE TABLE " + a + ".\"设置\" (\"名称\" text PRIMARY KEY, \"值\" text)",
+    };
+    const std::pair<const char *, const char *> functions[] = {
+        {kCheckPassword, "\"核对口令\"(text, text)"},        {kNewToken, "\"新令牌\"()"},
+        {kCheckSession, "\"查会话\"(bytea, text, boolean)"}, {kServedTable, "\"查表\"(text, text)"},
+        {kColumnType, "\"查列\"(regclass, text)"},           {kRowValues, "\"值列\"(regclass)"},
+    };
+    for (const auto &[statement, signature] : functions) {
+        statements << Filled(statement, marks);
+        statements << RevokeFromPublic(a + '.' + signature);
+    }
+    return statements;
+}
+
+QByteArrayList ApiStatements(const QString &tables, const QString &accounts, const QString &api) {
+    const Placeholders marks{{"{A}", QuotedIdentifier(accounts)},
+                             {"{S_TEXT}", QuotedLiteral(tables)},
+                             {"{S}", QuotedIdentifier(tables)},
+                             {"{API}", QuotedIdentifier(api)}};
+    QByteArrayList statements{"CREATE SCHEMA " + QuotedIdentifier(api)};
+    for (const ApiFunction &function : kApiFunctions) {
+        statements << Filled(function.statement, marks);
+        statements << RevokeFromPublic(QuotedIdentifier(api) + '.' + function.signature);
+    }
+    return statements;
+}
+
+QStringList ApiFunctions() {
+    QStringList names;
+    for (const ApiFunction &function : kApiFunctions)
+        names << QString::fromLatin1(function.signature);
+    return names;
+}
+
+QByteArrayList OwnershipStatements(const QStringList &schemas, const QString &owner) {
+    const QByteArray list = SchemaList(schemas);
+    const QByteArray role = QuotedLiteral(owner);
+    QByteArrayList statements;
+    for (const QString &schema : schemas)
+        statements << "ALTER SCHEMA " + QuotedIdentifier(schema) + " OWNER TO " +
+                          QuotedIdentifier(owner);
+    // Identity sequences go with their tables, indexes too.
+    statements << "DO $do$ DECLARE r record; BEGIN "
+                  "FOR r IN SELECT c.oid::regclass AS object, c.relkind FROM pg_class c "
+                  "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname IN (" +
+                      list +
+                      ") AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND NOT EXISTS "
+                      "(SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND "
+                      "d.objid = c.oid AND d.deptype IN ('a', 'i')) LOOP "
+                      "EXECUTE format('ALTER %s %s OWNER TO %I', CASE r.relkind WHEN 'S' THEN "
+                      "'SEQUENCE' WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'f' "
+                      "THEN 'FOREIGN TABLE' ELSE 'TABLE' END, r.object, " +
+                      role +
+                      "); END LOOP; "
+                      "FOR r IN SELECT p.oid::regprocedure AS object FROM pg_proc p "
+                      "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname IN (" +
+                      list + ") LOOP EXECUTE format('ALTER ROUTINE %s OWNER TO %I', r.object, " +
+                      role + "); END LOOP; END $do$";
+    // Every grantee but the owner loses what it had; a function's default grant to PUBLIC
+    // shows as no entry at all, so PUBLIC loses its EXECUTE whatever the entries say.
+    statements << "DO $do$ DECLARE r record; BEGIN "
+                  "FOR r IN SELECT DISTINCT n.nspname, g.grantee FROM pg_namespace n, "
+                  "aclexplode(n.nspacl) g WHERE n.nspname IN (" +
+                      list +
+                      ") AND g.grantee <> n.nspowner LOOP "
+                      "EXECUTE format('REVOKE ALL ON SCHEMA %I FROM %s CASCADE', r.nspname, "
+                      "CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE "
+                      "quote_ident(pg_get_userbyid(r.grantee)) END); END LOOP; "
+                      "FOR r IN SELECT DISTINCT c.oid, c.relkind, g.grantee "
+                      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace, "
+                      "LATERAL (SELECT x.grantee FROM aclexplode(c.relacl) x UNION "
+                      "SELECT y.grantee FROM pg_attribute a, aclexplode(a.attacl) y "
+                      "WHERE a.attrelid = c.oid) g WHERE n.nspname IN (" +
+                      list +
+                      ") AND g.grantee <> c.relowner LOOP "
+                      "EXECUTE format('REVOKE ALL ON %s %s FROM %s CASCADE', CASE r.relkind "
+                      "WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, r.oid::regclass, "
+                      "CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE "
+                      "quote_ident(pg_get_userbyid(r.grantee)) END); END LOOP; "
+                      "FOR r IN SELECT p.oid::regprocedure AS object, g.grantee FROM pg_proc p "
+                      "JOIN pg_namespace n ON n.oid = p.pronamespace, LATERAL (SELECT 0::oid "
+                      "AS grantee UNION SELECT x.grantee FROM aclexplode(p.proacl) x) g "
+                      "WHERE n.nspname IN (" +
+                      list +
+                      ") AND g.grantee <> p.proowner LOOP "
+                      "EXECUTE format('REVOKE ALL ON ROUTINE %s FROM %s CASCADE', r.object, "
+                      "CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE "
+                      "quote_ident(pg_get_userbyid(r.grantee)) END); END LOOP; END $do$";
+    return statements;
+}
+
+QByteArrayList ApiGrantStatements(const QString &api, const QString &role) {
+    const QByteArray schema = QuotedIdentifier(api);
+    const QByteArray grantee = QuotedIdentifier(role);
+    QByteArrayList statements{
+        // A temporary table or function is something the workstation role could make.
+        "DO $do$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, %I', "
+        "current_database(), " +
+            QuotedLiteral(role) + "); END $do$",
+        "GRANT USAGE ON SCHEMA " + schema + " TO " + grantee,
+    };
+    for (const ApiFunction &function : kApiFunctions)
+        statements << "GRANT EXECUTE ON FUNCTION " + schema + '.' + function.signature + " TO " +
+                          grantee;
+    return statements;
+}
+
+QByteArray CreatableStatement() {
+    return "SELECT n.nspname::text FROM pg_namespace n "
+           "WHERE has_schema_privilege($1, n.oid, 'CREATE') "
+           "UNION ALL SELECT '数据库' WHERE has_database_privilege($1, current_database(), "
+           "'CREATE') "
+           "UNION ALL SELECT '临时表' WHERE has_database_privilege($1, current_database(), "
+           "'TEMPORARY')";
+}
+
+} // namespace postgres

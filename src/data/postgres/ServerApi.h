@@ -1,0 +1,60 @@
+#pragma once
+
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
+#include <QByteArrayList>
+#include <QString>
+#include <QStringList>
+
+// What the server holds so that a workstation's role can do nothing but call functions:
+// the tables belong to an owner role that no workstation uses, and the workstation role
+// may only run a few functions that run as that owner (SECURITY DEFINER). They check the
+// password on the server, hand out a session bound to the calling connection, check the
+// session and the operator's rights at every call, and never return a password hash.
+//
+// Three schemas take part: the tables schema (the three tables and the write counter),
+// the accounts schema (where operators sign in and take their rights from, with the
+// sessions, the settings and the private functions; on a real server the tables schema
+// itself) and the schema of the granted functions, the tables schema's name + "_api".
+namespace postgres {
+
+QString DefaultOwnerRole();       // "renshi_owner"
+QString DefaultWorkstationRole(); // "renshi_workstation"
+// The schema of the functions a workstation may call: `tablesSchema` + "_api".
+QString ApiSchemaOf(const QString &tablesSchema);
+
+// The language the password check is written in, made when missing.
+QByteArrayList LanguageStatements();
+// Sets the setting renshi.nacl to 'yes' when PL/Python can import nacl.pwhash, else 'no'.
+QByteArray NaclProbeStatement();
+
+// The owner role, made NOLOGIN when missing, with the right to see the calling
+// connection's start (pg_read_all_stats) from inside its functions.
+QByteArrayList OwnerRoleStatements(const QString &owner);
+
+// The sessions, the settings, and the private functions (the owner's alone): the password
+// check "核对口令", the token maker "新令牌", the session check "查会话", and the
+// helpers that name a served table ("查表"), a column's type ("查列") and the values of a
+// row as text ("值列").
+QByteArrayList AccountStatements(const QString &accounts);
+// The schema `api` and the functions a workstation calls on the tables of `tables`,
+// signing in through `accounts`; each one's EXECUTE revoked from PUBLIC at once.
+QByteArrayList ApiStatements(const QString &tables, const QString &accounts, const QString &api);
+
+// Hands the schemas and everything in them to `owner`, and revokes every privilege of
+// every other role (PUBLIC included) on them: the schemas, their tables and sequences
+// (column privileges go with the table's) and their functions.
+QByteArrayList OwnershipStatements(const QStringList &schemas, const QString &owner);
+// The workstation role `role` may use `api` and run its functions, nothing more; nobody
+// may make temporary tables or functions in the database by default.
+QByteArrayList ApiGrantStatements(const QString &api, const QString &role);
+// The granted functions, as "name(argument types)".
+QStringList ApiFunctions();
+
+// Where `role` could make an object: the schemas in which it may create, "数据库" when it
+// may create schemas, "临时表" when it may make temporary ones; one row each.
+QByteArray CreatableStatement(); // $1: the role
+
+} // namespace postgres

@@ -1,0 +1,113 @@
+#include "ServerSession.h"
+
+#include "Exceptions.h"
+#include "ServerApi.h"
+#include "ServerSchema.h"
+#include "SqlText.h"
+
+#include <QFileInfo>
+#include <map>
+#include <memory>
+
+namespace postgres {
+
+namespace {
+constexpr int kTokenBytes = 32;
+
+// Never destroyed: the connections inside must not outlive the pool of idle connections
+// that their closing would hand them to, and the process's end closes them anyway.
+std::map<QString, std::unique_ptr<ServerSession>> &Sessions() {
+    static auto *sessions = new std::map<QString, std::unique_ptr<ServerSession>>;
+    return *sessions;
+}
+
+QVariant AsBytea(const QByteArray &bytes) {
+    return QVariant(QByteArray("\\x") + bytes.toHex());
+}
+
+void Wipe(QByteArray &bytes) {
+    bytes.fill('\0');
+    bytes.clear();
+}
+} // namespace
+
+ServerSession &ServerSession::For(const QString &serviceFile) {
+    const QString key = QFileInfo(serviceFile).absoluteFilePath();
+    std::unique_ptr<ServerSession> &session = Sessions()[key];
+    if (!session)
+        session.reset(new ServerSession(key));
+    session->EnsureOpen();
+    return *session;
+}
+
+void ServerSession::EnsureOpen() {
+    if (!api_.isEmpty())
+        return;
+    connection_.Open(serviceFile_);
+    api_ = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
+}
+
+void ServerSession::EndAll() {
+    for (auto &entry : Sessions())
+        entry.second->End();
+}
+
+QVariant ServerSession::Token() const {
+    return AsBytea(token_);
+}
+
+bool ServerSession::JobNumberExists(const QString &jobNumber) {
+    connection_.SetSubject(QStringLiteral("人员"));
+    const PgResult result =
+        connection_.Exec("SELECT " + api_ + ".job_number_exists($1)", {jobNumber});
+    return result.Text(0, 0) == QLatin1String("t");
+}
+
+SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &password) {
+    connection_.SetSubject(QStringLiteral("人员"));
+    const PgResult result = connection_.Exec(
+        "SELECT status, name, level_number, level_name, encode(token, 'hex') FROM " + api_ +
+            ".sign_in($1, $2)",
+        {jobNumber, password});
+    SignInOutcome outcome;
+    const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
+    if (status == QLatin1String("wrong_password")) {
+        outcome.status = SignInOutcome::Status::WrongPassword;
+        return outcome;
+    }
+    if (status != QLatin1String("signed_in"))
+        return outcome;
+    // In hex whatever the server's bytea_output says.
+    QByteArray hex = result.Text(0, 4).toLatin1();
+    QByteArray token = QByteArray::fromHex(hex);
+    Wipe(hex);
+    if (token.size() != kTokenBytes) {
+        Wipe(token);
+        throw EDatabaseError(ServerMessage::SessionEnded(connection_.Server()));
+    }
+    Keep(std::move(token));
+    outcome.status = SignInOutcome::Status::SignedIn;
+    outcome.name = result.Text(0, 1);
+    outcome.levelNumber = result.Text(0, 2);
+    outcome.levelName = result.Text(0, 3);
+    return outcome;
+}
+
+void ServerSession::Keep(QByteArray token) {
+    End();
+    token_ = std::move(token);
+}
+
+void ServerSession::End() {
+    if (token_.isEmpty())
+        return;
+    try {
+        connection_.Exec("SELECT " + api_ + ".sign_out($1)", {Token()});
+    } catch (const EDatabaseError &) {
+        // Unreachable or restarted: the server's session ends with its connection anyway,
+        // and after ten hours whatever happened.
+    }
+    Wipe(token_);
+}
+
+} // namespace postgres

@@ -1,0 +1,61 @@
+#pragma once
+
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
+#include "Accounts.h"
+#include "PgConnection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace postgres {
+
+// The operator's session on the server that one service file names, for this process.
+// The server ties a session to the one backend (connection) that signed in: a token
+// used on any other connection is refused. So every table object of that service file
+// shares this one connection instead of holding its own; a second connection would hold
+// no session. After the connection is made again (the server restarted, the network
+// dropped) the server refuses the old session by itself, and the next action says so.
+//
+// The token lives here only, in memory: it is never written, logged or shown, and it is
+// wiped when the session ends.
+class ServerSession {
+public:
+    // The session object of the service file at `serviceFile`, connected. Throws the
+    // connection's message when the server cannot be reached.
+    static ServerSession &For(const QString &serviceFile);
+    // Ends every session of this process; never throws.
+    static void EndAll();
+
+    PgConnection &Connection() { return connection_; }
+    // The schema of the server's functions, quoted, as statements name it.
+    const QByteArray &Api() const { return api_; }
+    // The token as the functions take it (bytea); empty without a session, which the
+    // server refuses as it refuses any other unknown session.
+    QVariant Token() const;
+    bool SignedIn() const { return !token_.isEmpty(); }
+
+    bool JobNumberExists(const QString &jobNumber);
+    SignInOutcome SignIn(const QString &jobNumber, const QString &password);
+    void End();
+
+    // The one store whose write transaction the shared connection is in, or nullptr: a
+    // second store's BeginWrite meanwhile would run inside the first one's transaction.
+    const void *writer = nullptr;
+
+private:
+    explicit ServerSession(QString serviceFile) : serviceFile_(std::move(serviceFile)) {}
+    void EnsureOpen();
+    // Keeps `token` as the session, ending the one held before.
+    void Keep(QByteArray token);
+
+    QString serviceFile_;
+    PgConnection connection_;
+    QByteArray api_;
+    QByteArray token_;
+};
+
+} // namespace postgres

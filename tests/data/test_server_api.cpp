@@ -1,0 +1,542 @@
+// The server as server-init makes it, attacked from a workstation's role over libpq: the
+// role may call the granted functions and do nothing else, and the functions refuse a
+// request without this connection's live session, a write without the operator's right,
+// and never hand out a password hash. Also sign-in's answers, and the upgrade of a server
+// that an earlier server-init made. Runs on the test cluster only (RENSHI_TEST_PG*); the
+// roles and schemas are this program's own and dropped at the end.
+
+#include "Exceptions.h"
+#include "Password.h"
+#include "ServerTables.h"
+#include "SqlText.h"
+#include "postgres/ServerSchema.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <libpq-fe.h>
+#include <optional>
+#include <sodium.h>
+
+namespace {
+
+constexpr int kSkipped = 77;
+
+QString Env(const char *name, const char *fallback = "") {
+    return qEnvironmentVariable(name, QString::fromLatin1(fallback));
+}
+
+QString Unique(const char *stem) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
+}
+
+// What a statement gave: its SQLSTATE ("" when it succeeded) and its first row, NULL as
+// "<null>".
+struct Answer {
+    QByteArray state;
+    QStringList row;
+    QString message;
+};
+
+// One connection to the test cluster as `user`.
+class Connection {
+public:
+    explicit Connection(const QString &user) {
+        const QByteArray host = Env("RENSHI_TEST_PGHOST").toUtf8(),
+                         port = Env("RENSHI_TEST_PGPORT", "5432").toUtf8(),
+                         db = Env("RENSHI_TEST_PGDATABASE", "renshi_test").toUtf8(),
+                         role = user.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "client_encoding", nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(),
+                                role.constData(), "UTF8",           nullptr};
+        conn_ = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            qFatal("cannot reach the test cluster as %s: %s", role.constData(),
+                   PQerrorMessage(conn_));
+        // The cleanup's cascades and skips are no news.
+        PQsetNoticeProcessor(
+            conn_, [](void *, const char *) {}, nullptr);
+    }
+    ~Connection() { PQfinish(conn_); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    Answer Exec(const QByteArray &sql, const QList<std::optional<QByteArray>> &parameters = {}) {
+        QList<const char *> values;
+        for (const auto &parameter : parameters)
+            values << (parameter ? parameter->constData() : nullptr);
+        PGresult *result = PQexecParams(conn_, sql.constData(), int(values.size()), nullptr,
+                                        values.constData(), nullptr, nullptr, 0);
+        Answer answer;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            answer.state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            answer.message = QString::fromUtf8(PQresultErrorMessage(result));
+        } else if (PQntuples(result) > 0) {
+            for (int i = 0; i < PQnfields(result); ++i)
+                answer.row << (PQgetisnull(result, 0, i)
+                                   ? QStringLiteral("<null>")
+                                   : QString::fromUtf8(PQgetvalue(result, 0, i)));
+        }
+        PQclear(result);
+        return answer;
+    }
+    // Fails the test when the statement fails.
+    Answer Must(const QByteArray &sql, const QList<std::optional<QByteArray>> &parameters = {}) {
+        const Answer answer = Exec(sql, parameters);
+        if (!answer.state.isEmpty())
+            qFatal("SQL failed: %s\n%s", qPrintable(answer.message), sql.constData());
+        return answer;
+    }
+
+private:
+    PGconn *conn_ = nullptr;
+};
+
+// A hash the program's own bounds refuse: 8 MiB, below the interactive limits.
+QString WeakHash(const QByteArray &password) {
+    char hash[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0 ||
+        crypto_pwhash_str(hash, password.constData(), password.size(), 3, 8 * 1024 * 1024) != 0)
+        qFatal("cannot hash");
+    return QString::fromLatin1(hash);
+}
+
+} // namespace
+
+class ServerApi : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    const QString desk_ = Unique("api_desk");
+    const QString owner_ = Unique("api_owner");
+    const QString schema_ = Unique("api");
+    QStringList schemas_; // made here, dropped at the end
+    std::unique_ptr<Connection> admin_;
+
+    QString ServiceFile(const QString &schema) {
+        const QString path = dir_.filePath(schema + QStringLiteral(".conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the service file");
+        file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
+                                  "options=-csearch_path=%4\n")
+                       .arg(Env("RENSHI_TEST_PGHOST"), Env("RENSHI_TEST_PGPORT", "5432"),
+                            Env("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
+                       .toUtf8());
+        schemas_ << schema << schema + QStringLiteral("_api");
+        return path;
+    }
+
+    QByteArray Filled(QByteArray sql, const QString &schema) const {
+        sql.replace("{API}", QuotedIdentifier(schema + QStringLiteral("_api")));
+        sql.replace("{S}", QuotedIdentifier(schema));
+        return sql;
+    }
+    QByteArray Filled(const QByteArray &sql) const { return Filled(sql, schema_); }
+
+    void AddOperator(const QString &schema, const QString &number,
+                     const std::optional<QString> &hash, const QString &name,
+                     const QString &level) {
+        admin_->Must(Filled("INSERT INTO {S}.\"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", "
+                            "\"密级名称\") VALUES ($1, $2, $3, $4, '')",
+                            schema),
+                     {number.toUtf8(), hash ? std::optional(hash->toUtf8()) : std::nullopt,
+                      name.toUtf8(), level.toUtf8()});
+    }
+
+    // Signs in on `connection`; the token as hex, or the status when sign-in refused.
+    static QByteArray SignIn(Connection &connection, const QByteArray &api, const QString &number,
+                             const QString &password) {
+        const Answer answer =
+            connection.Must("SELECT status, encode(token, 'hex') FROM " + api + ".sign_in($1, $2)",
+                            {number.toUtf8(), password.toUtf8()});
+        return answer.row.value(0) == QLatin1String("signed_in") ? answer.row.value(1).toLatin1()
+                                                                 : answer.row.value(0).toLatin1();
+    }
+    QByteArray SignIn(Connection &connection, const QString &number, const QString &password) {
+        return SignIn(connection, QuotedIdentifier(schema_ + QStringLiteral("_api")), number,
+                      password);
+    }
+
+    void Drop() {
+        for (const QString &schema : std::as_const(schemas_))
+            admin_->Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
+        for (const QString &role : {owner_, desk_, Unique("api_other_owner")}) {
+            if (admin_->Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {role.toUtf8()})
+                    .row.value(0) == QLatin1String("1")) {
+                admin_->Must("DROP OWNED BY " + QuotedIdentifier(role));
+                admin_->Must("DROP ROLE " + QuotedIdentifier(role));
+            }
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        if (Env("RENSHI_TEST_PGHOST").isEmpty()) {
+            std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
+            std::exit(kSkipped);
+        }
+        admin_ = std::make_unique<Connection>(QStringLiteral("postgres"));
+        admin_->Must("CREATE ROLE " + QuotedIdentifier(desk_) + " LOGIN");
+        ServerTables(ServiceFile(schema_)).Create(desk_, owner_);
+        admin_->Must(
+            Filled("INSERT INTO {S}.\"身份\" (\"编号\", \"名称\") VALUES ('A1', '管理员'), "
+                   "('B1', '职员')"));
+        admin_->Must(Filled("INSERT INTO {S}.\"权限\" (\"权限编号\", \"系统维护\") VALUES "
+                            "('a1', true), ('B1', false), ('A1', false)"));
+        AddOperator(schema_, "Boss", HashPassword(QStringLiteral("pässwort")), "老板", "A1");
+        AddOperator(schema_, "Clerk", QString(), "职员甲", "B1");
+        AddOperator(schema_, "nul", std::nullopt, "无口令", "B1");
+        AddOperator(schema_, "dup", HashPassword(QStringLiteral("eins")), "甲", "B1");
+        AddOperator(schema_, "DUP", HashPassword(QStringLiteral("zwei")), "乙", "B1");
+        AddOperator(schema_, "weak", WeakHash("schwach"), "弱", "B1");
+        AddOperator(schema_, "plain", QStringLiteral("geheim"), "明文", "B1");
+    }
+    void cleanupTestCase() {
+        if (admin_)
+            Drop();
+    }
+
+    // Every attempt of a workstation's role outside the functions, and every function
+    // call without the session or the right it needs, is refused with its SQLSTATE.
+    void attacksAreRefused_data() {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QByteArray>("state");
+
+        QTest::newRow("read the hashes")
+            << "" << QByteArray("SELECT \"口令\" FROM {S}.\"人员\"") << QByteArray("42501");
+        const QList<std::pair<const char *, const char *>> tables = {
+            {"人员", "\"口令\" = ''"},       {"身份", "\"名称\" = ''"},
+            {"权限", "\"系统维护\" = true"}, {"变更计数", "\"次数\" = 0"},
+            {"会话", "\"结束\" = NULL"},     {"设置", "\"值\" = 'false'"}};
+        for (const auto &[table, setting] : tables) {
+            const QByteArray t = "{S}.\"" + QByteArray(table) + '"';
+            QTest::addRow("select %s", table) << ""
+                                              << "SELECT * FROM " + t << QByteArray("42501");
+            QTest::addRow("insert into %s", table)
+                << ""
+                << "INSERT INTO " + t + " DEFAULT VALUES" << QByteArray("42501");
+            QTest::addRow("update %s", table)
+                << ""
+                << "UPDATE " + t + " SET " + setting << QByteArray("42501");
+            QTest::addRow("delete from %s", table) << ""
+                                                   << "DELETE FROM " + t << QByteArray("42501");
+            QTest::addRow("truncate %s", table) << ""
+                                                << "TRUNCATE " + t << QByteArray("42501");
+        }
+        for (const char *function : {"\"核对口令\"('', '')", "\"新令牌\"()",
+                                     "\"查会话\"(NULL, '人员', false)", "\"查表\"('x', '人员')",
+                                     "\"查列\"(NULL, '口令')", "\"值列\"(NULL)", "\"记下变更\"()"})
+            QTest::addRow("call %s", function)
+                << ""
+                << "SELECT {S}." + QByteArray(function) << QByteArray("42501");
+        QTest::newRow("become the owner")
+            << "" << QByteArray("SET ROLE {OWNER}") << QByteArray("42501");
+        for (const char *schema : {"public", "{S}", "{API}"}) {
+            QTest::addRow("create a table in %s", schema)
+                << ""
+                << "CREATE TABLE " + QByteArray(schema) + ".x (a int)" << QByteArray("42501");
+            QTest::addRow("create a function in %s", schema)
+                << ""
+                << "CREATE FUNCTION " + QByteArray(schema) +
+                       ".sign_in(text) RETURNS int LANGUAGE sql AS 'SELECT 1'"
+                << QByteArray("42501");
+        }
+        QTest::newRow("create a temporary table")
+            << "" << QByteArray("CREATE TEMP TABLE x (a int)") << QByteArray("42501");
+        QTest::newRow("create a schema")
+            << "" << QByteArray("CREATE SCHEMA x") << QByteArray("42501");
+
+        // The write functions, each on a table only maintenance may write.
+        const QList<std::pair<const char *, QByteArray>> writes = {
+            {"insert_row",
+             "SELECT {API}.insert_row(decode($1, 'hex'), '身份', ARRAY['编号'], ARRAY['Z9'])"},
+            {"update_row", "SELECT {API}.update_row(decode($1, 'hex'), '权限', 3, "
+                           "ARRAY['系统维护'], ARRAY['true'])"},
+            {"delete_row", "SELECT {API}.delete_row(decode($1, 'hex'), '人员', 1)"},
+            {"lock_for_write", "SELECT {API}.lock_for_write(decode($1, 'hex'), '权限')"},
+        };
+        for (const char *session : {"no token", "short token", "expired", "ended", "copied"}) {
+            for (const auto &[name, sql] : writes)
+                QTest::addRow("%s, %s", name, session) << session << sql << QByteArray("RS001");
+            QTest::addRow("read_rows, %s", session)
+                << session
+                << QByteArray("SELECT * FROM {API}.read_rows(decode($1, 'hex'), '身份', 1, 9)")
+                << QByteArray("RS001");
+        }
+        for (const auto &[name, sql] : writes)
+            QTest::addRow("%s without maintenance", name) << "clerk" << sql << QByteArray("RS002");
+        QTest::newRow("read without maintenance")
+            << "clerk"
+            << QByteArray("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), '人员', 1, 99)")
+            << QByteArray();
+        QTest::newRow("write by maintenance")
+            << "boss"
+            << QByteArray("SELECT {API}.update_row(decode($1, 'hex'), '身份', 1, ARRAY['名称'], "
+                          "ARRAY['管理员'])")
+            << QByteArray();
+        for (const char *table : {"变更计数", "会话", "设置", "pg_class", "没有这张表"})
+            QTest::addRow("read %s", table)
+                << "boss"
+                << "SELECT * FROM {API}.read_rows(decode($1, 'hex'), '" + QByteArray(table) +
+                       "', 1, 99)"
+                << QByteArray("RS003");
+        QTest::newRow("find by the hash")
+            << "boss"
+            << QByteArray("SELECT * FROM {API}.find_row(decode($1, 'hex'), '人员', '口令', '', "
+                          "'empty')")
+            << QByteArray("RS003");
+        QTest::newRow("a column that is none")
+            << "boss"
+            << QByteArray("SELECT {API}.update_row(decode($1, 'hex'), '身份', 1, "
+                          "ARRAY['名称\" = NULL, \"编号'], ARRAY['x'])")
+            << QByteArray("RS003");
+    }
+    void attacksAreRefused() {
+        QFETCH(QString, session);
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, state);
+        Connection desk(desk_);
+        std::optional<QByteArray> token;
+        if (session == QLatin1String("short token")) {
+            token = QByteArray(32, 'a'); // 16 bytes
+        } else if (session == QLatin1String("copied")) {
+            Connection other(desk_);
+            token = SignIn(other, "Boss", "pässwort");
+        } else if (session == QLatin1String("clerk")) {
+            token = SignIn(desk, "clerk", "");
+        } else if (!session.isEmpty() && session != QLatin1String("no token")) {
+            token = SignIn(desk, "Boss", "pässwort");
+            if (session == QLatin1String("expired"))
+                admin_->Must(Filled("UPDATE {S}.\"会话\" SET \"开始\" = now() - interval "
+                                    "'10 hours 1 second' WHERE \"令牌摘要\" = "
+                                    "sha256(decode($1, 'hex'))"),
+                             {token});
+            if (session == QLatin1String("ended"))
+                desk.Must(Filled("SELECT {API}.sign_out(decode($1, 'hex'))"), {token});
+        }
+        sql = Filled(sql);
+        sql.replace("{OWNER}", QuotedIdentifier(owner_));
+        const Answer answer =
+            desk.Exec(sql, sql.contains("$1") ? QList<std::optional<QByteArray>>{token}
+                                              : QList<std::optional<QByteArray>>{});
+        QVERIFY2(answer.state == state, qPrintable(answer.state + ' ' + answer.message));
+    }
+
+    // Every read function returns the password column as NULL, for every row it reads.
+    void hashesReadNull_data() {
+        QTest::addColumn<QByteArray>("call");
+        QTest::newRow("read_rows") << QByteArray("read_rows(decode($1, 'hex'), '人员', 1, 99)");
+        QTest::newRow("read_row itself") << QByteArray("read_row(decode($1, 'hex'), '人员', 1, 0)");
+        QTest::newRow("read_row first")
+            << QByteArray("read_row(decode($1, 'hex'), '人员', NULL, 1)");
+        QTest::newRow("read_row last")
+            << QByteArray("read_row(decode($1, 'hex'), '人员', NULL, -1)");
+        QTest::newRow("find_row exact")
+            << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'Boss', 'exact')");
+        QTest::newRow("find_row folded")
+            << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'boss', 'folded')");
+        QTest::newRow("find_row empty")
+            << QByteArray("find_row(decode($1, 'hex'), '人员', '密级名称', NULL, 'empty')");
+    }
+    void hashesReadNull() {
+        QFETCH(QByteArray, call);
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", "pässwort");
+        const Answer answer =
+            desk.Must(Filled("SELECT count(*), count(*) FILTER (WHERE \"values\"[2] IS NULL), "
+                             "min(cardinality(\"values\")) FROM {API}." +
+                             call),
+                      {token});
+        QVERIFY(answer.row.value(0).toInt() > 0);
+        QCOMPARE(answer.row.value(1), answer.row.value(0));
+        QCOMPARE(answer.row.value(2), QStringLiteral("5"));
+    }
+
+    void signInAnswers_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("answer"); // status, name, level number, level name
+
+        const QStringList wrong{"wrong_password", "<null>", "<null>", "<null>"};
+        QTest::newRow("no such number")
+            << "nobody"
+            << "x" << QStringList{"no_such_number", "<null>", "<null>", "<null>"};
+        QTest::newRow("program's hash") << "Boss"
+                                        << "pässwort" << QStringList{"signed_in", "老板", "A1", ""};
+        QTest::newRow("number in other case")
+            << "bOSS"
+            << "pässwort" << QStringList{"signed_in", "老板", "A1", ""};
+        QTest::newRow("wrong password") << "Boss"
+                                        << "passwort" << wrong;
+        QTest::newRow("password in other case") << "Boss"
+                                                << "PÄSSWORT" << wrong;
+        QTest::newRow("password with a blank") << "Boss"
+                                               << "pässwort " << wrong;
+        QTest::newRow("empty account, empty password")
+            << "clerk"
+            << "" << QStringList{"signed_in", "职员甲", "B1", ""};
+        QTest::newRow("empty account, a password") << "clerk"
+                                                   << "x" << wrong;
+        QTest::newRow("NULL account, empty password")
+            << "NUL"
+            << "" << QStringList{"signed_in", "无口令", "B1", ""};
+        QTest::newRow("first row in table order")
+            << "DUP"
+            << "eins" << QStringList{"signed_in", "甲", "B1", ""};
+        QTest::newRow("second row's password") << "dup"
+                                               << "zwei" << wrong;
+        QTest::newRow("hash below the bounds") << "weak"
+                                               << "schwach" << wrong;
+        QTest::newRow("stored text that is no hash") << "plain"
+                                                     << "geheim" << wrong;
+        QTest::newRow("hash as password") << "plain"
+                                          << "" << wrong;
+    }
+    void signInAnswers() {
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        QFETCH(QStringList, answer);
+        Connection desk(desk_);
+        const Answer got =
+            desk.Must(Filled("SELECT status, name, level_number, level_name, octet_length(token) "
+                             "FROM {API}.sign_in($1, $2)"),
+                      {number.toUtf8(), password.toUtf8()});
+        QCOMPARE(got.row.mid(0, 4), answer);
+        const bool signedIn = answer.first() == QLatin1String("signed_in");
+        QCOMPARE(got.row.value(4), signedIn ? QStringLiteral("32") : QStringLiteral("<null>"));
+    }
+
+    // The server keeps the token's digest only, with the backend it is bound to.
+    void sessionKeepsOnlyTheDigest() {
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", "pässwort");
+        const QString pid = desk.Must("SELECT pg_backend_pid()").row.value(0);
+        const Answer row = admin_->Must(
+            Filled("SELECT \"进程\", \"人员行号\", \"结束\" IS NULL FROM {S}.\"会话\" WHERE "
+                   "\"令牌摘要\" = sha256(decode($1, 'hex'))"),
+            {token});
+        QCOMPARE(row.row, (QStringList{pid, "1", "t"}));
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT count(*) FROM {S}.\"会话\" WHERE "
+                                   "\"令牌摘要\" = decode($1, 'hex')"),
+                            {token})
+                     .row.value(0),
+                 QStringLiteral("0"));
+    }
+
+    // Refusals before anything is made, and a failure inside the transaction that takes
+    // back all it made, the owner role included.
+    void serverInitRefusesAndMakesNothing_data() {
+        QTest::addColumn<QString>("workstation");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no workstation role")
+            << Unique("api_nobody") << QByteArray()
+            << QStringLiteral("没有工作站的角色 %1").arg(Unique("api_nobody"));
+        QTest::newRow("the workstation may create in public")
+            << desk_ << "GRANT CREATE ON SCHEMA public TO " + QuotedIdentifier(desk_)
+            << QStringLiteral("仍能在 public 中建对象");
+    }
+    void serverInitRefusesAndMakesNothing() {
+        QFETCH(QString, workstation);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, message);
+        const QString schema = Unique("api_refused");
+        const QString owner = Unique("api_other_owner");
+        if (!before.isEmpty())
+            admin_->Must(before);
+        QString refusal;
+        try {
+            ServerTables(ServiceFile(schema)).Create(workstation, owner);
+        } catch (const EDatabaseError &e) {
+            refusal = e.Message();
+        }
+        admin_->Must("REVOKE CREATE ON SCHEMA public FROM " + QuotedIdentifier(desk_));
+        QVERIFY2(refusal.contains(message) && refusal.contains(QStringLiteral("什么也没有建")),
+                 qPrintable(refusal));
+        QCOMPARE(admin_
+                     ->Must("SELECT count(*) FROM pg_namespace WHERE nspname IN ($1, $2)",
+                            {schema.toUtf8(), (schema + QStringLiteral("_api")).toUtf8()})
+                     .row.value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(admin_->Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {owner.toUtf8()})
+                     .row.value(0),
+                 QStringLiteral("0"));
+    }
+
+    void serverInitRefusesAMadeServer() {
+        QString refusal;
+        try {
+            ServerTables(ServiceFile(schema_)).Create(desk_, owner_);
+        } catch (const EDatabaseError &e) {
+            refusal = e.Message();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("已有模式")), qPrintable(refusal));
+    }
+
+    // A server made by the earlier server-init, its grants run as printed: after the
+    // upgrade the workstation's role reaches the tables through the functions alone, the
+    // stored hash still signs in, and the server knows the hashes were readable.
+    void upgradeLocksAnEarlierServer() {
+        const QString schema = Unique("api_old");
+        const QString service = ServiceFile(schema);
+        for (const QByteArray &statement : postgres::SchemaStatements(schema))
+            admin_->Must(statement);
+        for (const QString &grant : postgres::GrantStatements(schema, desk_))
+            admin_->Must(grant.toUtf8());
+        AddOperator(schema, "old", HashPassword(QStringLiteral("alt")), "老员工", "A1");
+        Connection desk(desk_);
+        const QByteArray readHashes = Filled("SELECT \"口令\" FROM {S}.\"人员\"", schema);
+        QCOMPARE(desk.Exec(readHashes).state, QByteArray()); // as it was
+
+        ServerTables(service).Upgrade(desk_, owner_);
+        QCOMPARE(desk.Exec(readHashes).state, QByteArray("42501"));
+        QCOMPARE(desk.Exec(Filled("DELETE FROM {S}.\"人员\"", schema)).state, QByteArray("42501"));
+        QCOMPARE(desk.Exec(Filled("INSERT INTO {S}.\"身份\" DEFAULT VALUES", schema)).state,
+                 QByteArray("42501"));
+        const QByteArray token = SignIn(desk, Filled("{API}", schema), "OLD", "alt");
+        QCOMPARE(token.size(), 64);
+        QCOMPARE(desk.Must(Filled("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), "
+                                  "'人员', 1, 9)",
+                                  schema),
+                           {token})
+                     .row.value(0),
+                 QStringLiteral("1"));
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT \"值\" FROM {S}.\"设置\" WHERE \"名称\" = '口令曾可读'",
+                                   schema))
+                     .row,
+                 QStringList{"true"});
+        QCOMPARE(admin_
+                     ->Must("SELECT string_agg(DISTINCT tableowner, ',') FROM pg_tables WHERE "
+                            "schemaname = $1",
+                            {schema.toUtf8()})
+                     .row,
+                 QStringList{owner_});
+
+        QString again;
+        try {
+            ServerTables(service).Upgrade(desk_, owner_);
+        } catch (const EDatabaseError &e) {
+            again = e.Message();
+        }
+        QVERIFY2(again.contains(QStringLiteral("已经升级过")), qPrintable(again));
+    }
+
+    void upgradeRefusesAServerWithoutTables() {
+        QString refusal;
+        try {
+            ServerTables(ServiceFile(Unique("api_empty"))).Upgrade(desk_, owner_);
+        } catch (const EDatabaseError &e) {
+            refusal = e.Message();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("server-init")), qPrintable(refusal));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerApi)
+#include "test_server_api.moc"
