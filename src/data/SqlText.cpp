@@ -49,3 +49,12 @@ BoundStatement UpdateStatement(const QByteArray &table, const QByteArray &rowNum
                     " = " + Mark(mark, statement.parameters.size());
     return statement;
 }
+
+QString AsciiLower(const QString &text) {
+    QString folded = text;
+    for (QChar &c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
+}

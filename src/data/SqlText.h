@@ -23,3 +23,7 @@ BoundStatement InsertStatement(const QByteArray &table, const QVector<ColumnInfo
 BoundStatement UpdateStatement(const QByteArray &table, const QByteArray &rowNumber,
                                const QVector<ColumnInfo> &columns, const RowStore::Values &values,
                                const RowStore::Values &original, qint64 rowid, char mark);
+
+// What both sides of a case-folded comparison fold: ASCII letters, nothing else (as the
+// files' NOCASE and the server's lower() in the "C" collation do).
+QString AsciiLower(const QString &text);

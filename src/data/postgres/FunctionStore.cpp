@@ -10,16 +10,6 @@
 namespace postgres {
 
 namespace {
-// What the server folds on its side of a case-folded lookup: ASCII letters, nothing else.
-QString AsciiLower(const QString &text) {
-    QString folded = text;
-    for (QChar &c : folded) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return folded;
-}
-
 // "$first, …" for `count` parameters.
 QByteArray Marks(int first, int count) {
     QByteArrayList marks;
@@ -201,25 +191,12 @@ bool FunctionStore::OthersChanged() {
 void FunctionStore::BuildLayout(RowLayout &layout) {
     const PgResult bounds = Call("SELECT row_count, first_row, last_row FROM " + session_->Api() +
                                  ".table_bounds($1, $2)");
-    if (bounds.Rows() == 0 || bounds.IsNull(0, 1)) { // no rows
-        layout.SetDense(1, 0);
-        return;
-    }
-    // A kept count that is missing or disagrees with the rows leads to the list of row
-    // numbers, which is right whatever the count says.
-    const qint64 count = bounds.IsNull(0, 0) ? -1 : bounds.Integer(0, 0);
-    const qint64 first = bounds.Integer(0, 1);
-    const qint64 last = bounds.Integer(0, 2);
-    if (count > 0 && last - first + 1 == count) {
-        layout.SetDense(first, count);
-        return;
-    }
-    const PgResult all = Call("SELECT r FROM " + session_->Api() + ".row_numbers($1, $2) r");
-    std::vector<qint64> rowids;
-    rowids.reserve(static_cast<size_t>(all.Rows()));
-    for (int i = 0; i < all.Rows(); ++i)
-        rowids.push_back(all.Integer(i, 0));
-    layout.SetRowids(std::move(rowids));
+    const bool rows = bounds.Rows() > 0 && !bounds.IsNull(0, 1);
+    layout.SetFromBounds(
+        rows && !bounds.IsNull(0, 0) ? bounds.Integer(0, 0) : -1, rows ? bounds.Integer(0, 1) : -1,
+        rows ? bounds.Integer(0, 2) : 0, [&] {
+            return Call("SELECT r FROM " + session_->Api() + ".row_numbers($1, $2) r").Integers(0);
+        });
 }
 
 void FunctionStore::ReadBlock(int first, int last, QVector<Values> &rows) {

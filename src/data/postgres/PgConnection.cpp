@@ -115,6 +115,14 @@ qint64 PgResult::Integer(int row, int column) const {
     return QByteArray(PQgetvalue(result_.get(), row, column)).toLongLong();
 }
 
+std::vector<qint64> PgResult::Integers(int column) const {
+    std::vector<qint64> values;
+    values.reserve(static_cast<size_t>(Rows()));
+    for (int i = 0; i < Rows(); ++i)
+        values.push_back(Integer(i, column));
+    return values;
+}
+
 qint64 PgResult::Changed() const {
     return QByteArray(PQcmdTuples(result_.get())).toLongLong();
 }

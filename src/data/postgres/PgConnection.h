@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -19,6 +20,8 @@ public:
     bool IsNull(int row, int column) const;
     QString Text(int row, int column) const;
     qint64 Integer(int row, int column) const;
+    // Every row's integer in `column`.
+    std::vector<qint64> Integers(int column) const;
     // Rows the statement changed (UPDATE, DELETE).
     qint64 Changed() const;
 

@@ -149,25 +149,9 @@ std::optional<TableStore::Row> TableStore::FirstRow(const BoundStatement &statem
 void TableStore::BuildLayout(RowLayout &layout) {
     const PgResult bounds =
         countKept_ ? connection_.Exec(bounds_, {tableName_}) : connection_.Exec(bounds_);
-    if (bounds.IsNull(0, 1)) { // no rows
-        layout.SetDense(1, 0);
-        return;
-    }
-    // A kept count that is missing or disagrees with the rows leads to the list of row
-    // numbers, which is right whatever the count says.
-    const qint64 count = bounds.IsNull(0, 0) ? -1 : bounds.Integer(0, 0);
-    const qint64 first = bounds.Integer(0, 1);
-    const qint64 last = bounds.Integer(0, 2);
-    if (count > 0 && last - first + 1 == count) {
-        layout.SetDense(first, count);
-        return;
-    }
-    const PgResult all = connection_.Exec(SelectRowNumbers());
-    std::vector<qint64> rowids;
-    rowids.reserve(static_cast<size_t>(all.Rows()));
-    for (int i = 0; i < all.Rows(); ++i)
-        rowids.push_back(all.Integer(i, 0));
-    layout.SetRowids(std::move(rowids));
+    layout.SetFromBounds(bounds.IsNull(0, 0) ? -1 : bounds.Integer(0, 0),
+                         bounds.IsNull(0, 1) ? -1 : bounds.Integer(0, 1), bounds.Integer(0, 2),
+                         [&] { return connection_.Exec(SelectRowNumbers()).Integers(0); });
 }
 
 void TableStore::ReadBlock(int first, int last, QVector<Values> &rows) {

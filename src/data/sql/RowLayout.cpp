@@ -24,6 +24,19 @@ void RowLayout::SetDense(qint64 firstRowid, qint64 count) {
     count_ = count;
 }
 
+void RowLayout::SetFromBounds(qint64 count, qint64 first, qint64 last,
+                              const std::function<std::vector<qint64>()> &allRowids) {
+    if (first < 0) {
+        SetDense(1, 0);
+        return;
+    }
+    if (count > 0 && last - first + 1 == count) {
+        SetDense(first, count);
+        return;
+    }
+    SetRowids(allRowids());
+}
+
 void RowLayout::SetRowids(std::vector<qint64> rowids) {
     Forget();
     known_ = true;

@@ -5,6 +5,7 @@
 #endif
 
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 // Maps positions (0, 1, …) of the stored rows, in rowid order, to their rowids. While
@@ -16,6 +17,12 @@ public:
     void Forget();
     void SetDense(qint64 firstRowid, qint64 count);
     void SetRowids(std::vector<qint64> rowids);
+    // From what a store reads in one statement: the row count (-1 when not known) and the
+    // first and last rowid (`first` < 0 without rows). A count that is missing or
+    // disagrees with the ends leads to every rowid, from `allRowids`, which is right
+    // whatever the count says.
+    void SetFromBounds(qint64 count, qint64 first, qint64 last,
+                       const std::function<std::vector<qint64>()> &allRowids);
 
     int Count() const;
     qint64 RowidAt(int position) const;

@@ -2,18 +2,6 @@
 
 #include "Exceptions.h"
 
-namespace {
-// What both sides of a case-folded comparison fold: ASCII letters, nothing else.
-QString AsciiLower(const QString &text) {
-    QString folded = text;
-    for (QChar &c : folded) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return folded;
-}
-} // namespace
-
 void SqlRowStore::Open(const QString &location, const QString &tableName, bool readOnly) {
     Close();
     try {
