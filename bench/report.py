@@ -179,71 +179,91 @@ for what, measured, target, ok in rows:
 # same run; Qt's SQL module beside both where it does the same work.
 server_version = open(os.path.join(work, "server-version.txt")).read().strip()
 server_signin_overhead = gui["server_signin_enter_to_main_active"] - gui["server_password_check"]
-locate_flat = gui["server_locate_1000000"] <= 1.5 * gui["server_locate_10000"]
+desk_signin_overhead = gui["desk_signin_enter_to_main_active"] - gui["desk_password_check"]
+
+
+def flat(store):
+    return gui["%s_locate_1000000" % store] <= 1.5 * gui["%s_locate_10000" % store]
+
+
 server_rows = []
 for count in (10_000, 100_000, 1_000_000):
     qsql = ("%.3f ms / %.3f ms" % (gui["qsql_locate_%d" % count], gui["server_qsql_locate_%d" % count])
             if "qsql_locate_%d" % count in gui else "")
     server_rows.append((
         "`Locate` by 编号, %s rows (median of 2,001)" % format(count, ","),
-        "%.3f ms" % gui["files_locate_%d" % count], "%.3f ms" % gui["server_locate_%d" % count], qsql,
+        "%.3f ms" % gui["files_locate_%d" % count], "%.3f ms" % gui["server_locate_%d" % count],
+        "%.3f ms" % gui["desk_locate_%d" % count], qsql,
         "< 0.5 ms" if count < 1_000_000 else "< 0.5 ms, flat (≤ 1.5× the 10,000-row figure)",
-        verdict(gui["server_locate_%d" % count] < 0.5 and (count < 1_000_000 or locate_flat))))
+        verdict(all(gui["%s_locate_%d" % (store, count)] < 0.5 and (count < 1_000_000 or flat(store))
+                    for store in ("server", "desk")))))
 server_rows += [
     ("sign-in: Enter in the password box to main window active (median of 15)",
      "%.1f ms = check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),
      "%.1f ms = check %.1f ms + %.1f ms" % (gui["server_signin_enter_to_main_active"], gui["server_password_check"],
                                             server_signin_overhead),
-     "", "≤ check + 25 ms", verdict(server_signin_overhead <= 25)),
+     "%.1f ms = check %.1f ms + %.1f ms" % (gui["desk_signin_enter_to_main_active"], gui["desk_password_check"],
+                                            desk_signin_overhead),
+     "", "≤ check + 25 ms; through the functions (the check on the server) ≤ check + 30 ms",
+     verdict(server_signin_overhead <= 25 and desk_signin_overhead <= 30)),
     ("main window activation step, 1,000 permission rows (median of 101)",
-     "%.3f ms" % gui["main_activation_step"], "%.3f ms" % gui["server_main_activation_step"], "",
-     "< 5 ms", verdict(gui["server_main_activation_step"] < 5)),
+     "%.3f ms" % gui["main_activation_step"], "%.3f ms" % gui["server_main_activation_step"],
+     "%.3f ms" % gui["desk_main_activation_step"], "",
+     "< 5 ms", verdict(gui["server_main_activation_step"] < 5 and gui["desk_main_activation_step"] < 5)),
     ("the same step's table work alone: close, open, find the row (median of 501)",
-     "%.3f ms" % gui["files_activation_step"], "%.3f ms" % gui["server_activation_step"], "",
-     "for comparison", ""),
+     "%.3f ms" % gui["files_activation_step"], "%.3f ms" % gui["server_activation_step"],
+     "%.3f ms" % gui["desk_activation_step"], "", "for comparison", ""),
     ("permission window activation, 1,000,000 operators",
      "%.1f ms" % gui["form3_activation"], "%.1f ms" % gui["server_form3_activation"],
+     "%.1f ms" % gui["desk_form3_activation"],
      "%.1f ms / %.1f ms" % (gui["qsql_activation"], gui["server_qsql_activation"]),
-     "< 300 ms", verdict(gui["server_form3_activation"] < 300)),
+     "< 300 ms", verdict(gui["server_form3_activation"] < 300 and gui["desk_form3_activation"] < 300)),
     ("Ctrl+End to the last of 1,000,000 operators",
      "%.1f ms, row %d" % (gui["grid_ctrl_end"], gui["grid_last_row"]),
      "%.1f ms, row %d" % (gui["server_grid_ctrl_end"], gui["server_grid_last_row"]),
+     "%.1f ms, row %d" % (gui["desk_grid_ctrl_end"], gui["desk_grid_last_row"]),
      "%.0f ms, row %d / %.0f ms, row %d" % (gui["qsql_ctrl_end"], gui["qsql_last_row"],
                                           gui["server_qsql_ctrl_end"], gui["server_qsql_last_row"]),
-     "< 100 ms", verdict(gui["server_grid_ctrl_end"] < 100)),
+     "< 100 ms", verdict(gui["server_grid_ctrl_end"] < 100 and gui["desk_grid_ctrl_end"] < 100)),
     ("memory growth for that window and Ctrl+End",
      "%.1f MiB" % gui["grid_memory_growth"], "%.1f MiB" % gui["server_grid_memory_growth"],
+     "%.1f MiB" % gui["desk_grid_memory_growth"],
      "%.1f MiB / %.1f MiB" % (gui["qsql_memory_growth"], gui["server_qsql_memory_growth"]),
-     "< 60 MB", verdict(gui["server_grid_memory_growth"] * 1.048576 < 60)),
+     "< 60 MB", verdict(max(gui["server_grid_memory_growth"], gui["desk_grid_memory_growth"]) * 1.048576 < 60)),
     ("eight workstations (processes), 1,000 lookup-and-save cycles each, at once: throughput",
-     "%.0f cycles/s" % gui["files_eight_cycles_per_s"], "%.0f cycles/s" % gui["server_eight_cycles_per_s"], "",
-     "report", ""),
+     "%.0f cycles/s" % gui["files_eight_cycles_per_s"], "%.0f cycles/s" % gui["server_eight_cycles_per_s"],
+     "%.0f cycles/s" % gui["desk_eight_cycles_per_s"], "", "report", ""),
     ("the same: slowest cycle",
-     "%.0f ms" % gui["files_eight_slowest_cycle"], "%.0f ms" % gui["server_eight_slowest_cycle"], "",
-     "report", ""),
+     "%.0f ms" % gui["files_eight_slowest_cycle"], "%.0f ms" % gui["server_eight_slowest_cycle"],
+     "%.0f ms" % gui["desk_eight_slowest_cycle"], "", "report", ""),
     ("the same: cycles that showed an error",
      "{:,} of 8,000".format(int(gui["files_eight_errors"])),
-     "{:,} of 8,000".format(int(gui["server_eight_errors"])), "",
-     "none", verdict(gui["server_eight_errors"] == 0)),
+     "{:,} of 8,000".format(int(gui["server_eight_errors"])),
+     "{:,} of 8,000".format(int(gui["desk_eight_errors"])), "",
+     "none", verdict(gui["server_eight_errors"] == 0 and gui["desk_eight_errors"] == 0)),
     ("the same: rows not as their workstation's last save left them",
-     "%d of 8" % gui["files_eight_rows_lost"], "%d of 8" % gui["server_eight_rows_lost"], "",
-     "none", verdict(gui["server_eight_rows_lost"] == 0)),
+     "%d of 8" % gui["files_eight_rows_lost"], "%d of 8" % gui["server_eight_rows_lost"],
+     "%d of 8" % gui["desk_eight_rows_lost"], "",
+     "none", verdict(gui["server_eight_rows_lost"] == 0 and gui["desk_eight_rows_lost"] == 0)),
 ]
 print()
 print("## Table objects on a database server")
 print()
 print("The same operations on the files and, in the same run, on a local PostgreSQL %s" % server_version)
 print("cluster over its Unix socket (fsync on), which `scripts/bench` starts and stops; the")
-print("server's data set is that of the files, made by the server itself. Sign-in, the")
-print("activation step and the permission window are `bench_signin` and `bench_grid` on a data")
-print("directory that names the server; the lookups, the table work of the step and the eight")
-print("workstations are `bench_server`. \"Qt's SQL module\" is `QSqlTableModel` + `QTableView`")
-print("(`bench_grid_qsql`) and a prepared, bound `QSqlQuery` for the lookup (`bench_locate_qsql`),")
-print("through Qt's SQLite driver on the files / its PostgreSQL driver on the server. The")
-print("targets are the server's; the files' own targets are in the table above.")
+print("server's data set is that of the files, made by the server itself. \"On the server\" reads")
+print("the tables directly (the owner's role); \"through the functions\" is a desk's role on the")
+print("same data set, which reaches it only through the server's own functions, signed in first")
+print("(the password checked on the server). Sign-in, the activation step and the permission")
+print("window are `bench_signin` and `bench_grid` on a data directory that names the server; the")
+print("lookups, the table work of the step and the eight workstations are `bench_server`.")
+print("\"Qt's SQL module\" is `QSqlTableModel` + `QTableView` (`bench_grid_qsql`) and a prepared,")
+print("bound `QSqlQuery` for the lookup (`bench_locate_qsql`), through Qt's SQLite driver on the")
+print("files / its PostgreSQL driver on the server (read directly). The targets are the server's;")
+print("the files' own targets are in the table above.")
 print()
-print("| what | on the files | on the server | Qt's SQL module, files / server | target | |")
-print("|---|---|---|---|---|---|")
+print("| what | on the files | on the server | through the functions | Qt's SQL module, files / server | target | |")
+print("|---|---|---|---|---|---|---|")
 for row in server_rows:
     print("| %s |" % " | ".join(row))
 
