@@ -8,12 +8,22 @@
 // the server checks the password and answers with the operator's name and identity, and
 // the program then holds a session that every later read and write takes.
 struct SignInOutcome {
-    enum class Status { NoSuchNumber, WrongPassword, SignedIn };
+    enum class Status {
+        NoSuchNumber,
+        WrongPassword,
+        SignedIn,
+        Throttled, // refused without a check: too many failures, secondsLeft to wait
+        Locked,    // refused without a check until an administrator unlocks the account
+    };
     Status status = Status::NoSuchNumber;
     // What the login window keeps of the signed-in operator; empty otherwise.
+    QString jobNumber; // as stored
     QString name;
     QString levelNumber;
     QString levelName;
+    // Signed in, but a new password must be chosen before the main window shows.
+    bool mustChange = false;
+    int secondsLeft = 0; // Throttled: whole seconds, at least 1
 };
 
 // What a store that checks passwords itself offers the login window.

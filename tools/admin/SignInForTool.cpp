@@ -34,6 +34,14 @@ void SignInForCommand(const Arguments &args, const QString &directory, bool read
         throw ToolError(QStringLiteral("没有工号 %1；什么也没有改").arg(jobNo));
     case SignInOutcome::Status::WrongPassword:
         throw ToolError(QStringLiteral("工号 %1 的口令不正确；什么也没有改").arg(jobNo));
+    case SignInOutcome::Status::Throttled:
+        throw ToolError(QStringLiteral("工号 %1 口令错误次数过多，请 %2 秒后再试；什么也没有改")
+                            .arg(jobNo)
+                            .arg(outcome.secondsLeft));
+    case SignInOutcome::Status::Locked:
+        throw ToolError(
+            QStringLiteral("工号 %1 已被锁定（renshi-admin unlock 可解锁）；什么也没有改")
+                .arg(jobNo));
     case SignInOutcome::Status::SignedIn:
         break;
     }
