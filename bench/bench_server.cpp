@@ -142,7 +142,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     // "desk": the same data set through the server's functions, as a workstation's role
-    // reaches it, signed in first.
+    // reaches it, signed in first. With --locate, the lookups alone.
+    const bool lookupsOnly = args.size() == 2 && args[1] == QLatin1String("--locate");
     for (int rows : {10'000, 100'000, 1'000'000}) {
         QTemporaryDir files, server, desk;
         MakePersonnelTable(files.path(), rows);
@@ -154,6 +155,8 @@ int main(int argc, char **argv) {
         SignInWhereNeeded(desk.path() + '/');
         Report(("desk_locate_" + suffix).constData(), LocateMs(desk.path() + '/', rows), "ms");
     }
+    if (lookupsOnly)
+        return 0;
     {
         QTemporaryDir files, server, desk;
         MakePermissionTable(files.path(), 1000);

@@ -42,6 +42,13 @@ public:
     // True when someone else has stored something since the last look; the positions and
     // cached rows are then forgotten.
     virtual bool OthersChanged() = 0;
+    // OthersChanged, then Find: a store that can answer both in one look at the stored
+    // rows overrides it.
+    virtual std::optional<Row> FindNotingOthers(int column, const QString &text, bool ignoreCase,
+                                                bool &othersChanged) {
+        othersChanged = OthersChanged();
+        return Find(column, text, ignoreCase);
+    }
     virtual void Forget() = 0;
 
     virtual int Count() = 0;

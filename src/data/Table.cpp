@@ -195,12 +195,13 @@ bool TTable::Locate(const QString &column, const QString &value, TLocateOptions 
     Settle();
     // The lookup itself always reads the rows stored now; this only keeps the positions
     // and the current row's values in step with what other objects stored.
-    const bool othersChanged = d_->store->OthersChanged();
-    if (othersChanged)
-        d_->RereadCurrent();
-    const auto row = d_->store->Find(field->Index(), value, options.testFlag(loCaseInsensitive));
+    bool othersChanged = false;
+    const auto row = d_->store->FindNotingOthers(
+        field->Index(), value, options.testFlag(loCaseInsensitive), othersChanged);
     if (row)
         d_->SetCurrent(row);
+    else if (othersChanged)
+        d_->RereadCurrent();
     if (row || othersChanged) {
         d_->eof = d_->bof = false;
         emit DataChanged();

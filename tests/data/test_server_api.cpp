@@ -227,9 +227,11 @@ private slots:
             QTest::addRow("truncate %s", table) << ""
                                                 << "TRUNCATE " + t << QByteArray("42501");
         }
-        for (const char *function : {"\"核对口令\"('', '')", "\"新令牌\"()",
-                                     "\"查会话\"(NULL, '人员', false)", "\"查表\"('x', '人员')",
-                                     "\"查列\"(NULL, '口令')", "\"值列\"(NULL)", "\"记下变更\"()"})
+        for (const char *function :
+             {"\"核对口令\"('', '')", "\"新令牌\"()", "\"查会话\"(NULL, '人员', false)",
+              "\"查表\"('x', '人员')", "\"查列\"(NULL, '口令')", "\"值列\"(NULL)", "\"记下变更\"()",
+              "\"连接会话\"('\\x00', 'add')", "\"查找句\"('x', '人员', '编号', 'exact')",
+              "\"找行\"('x', '人员', '编号', 'exact', 'x')"})
             QTest::addRow("call %s", function)
                 << ""
                 << "SELECT {S}." + QByteArray(function) << QByteArray("42501");
@@ -259,7 +261,8 @@ private slots:
             {"delete_row", "SELECT {API}.delete_row(decode($1, 'hex'), '人员', 1)"},
             {"lock_for_write", "SELECT {API}.lock_for_write(decode($1, 'hex'), '权限')"},
         };
-        for (const char *session : {"no token", "short token", "expired", "ended", "copied"}) {
+        for (const char *session :
+             {"no token", "short token", "expired", "ended", "copied", "reused process"}) {
             for (const auto &[name, sql] : writes)
                 QTest::addRow("%s, %s", name, session) << session << sql << QByteArray("RS001");
             QTest::addRow("read_rows, %s", session)
@@ -284,10 +287,21 @@ private slots:
                 << "SELECT * FROM {API}.read_rows(decode($1, 'hex'), '" + QByteArray(table) +
                        "', 1, 99)"
                 << QByteArray("RS003");
-        QTest::newRow("find by the hash")
+        for (const char *function : {"find_row", "locate_row"})
+            QTest::addRow("%s by the hash", function)
+                << "boss"
+                << "SELECT * FROM {API}." + QByteArray(function) +
+                       "(decode($1, 'hex'), '人员', '口令', '', 'empty')"
+                << QByteArray("RS003");
+        QTest::newRow("locate_row by a column that is none")
             << "boss"
-            << QByteArray("SELECT * FROM {API}.find_row(decode($1, 'hex'), '人员', '口令', '', "
-                          "'empty')")
+            << QByteArray("SELECT * FROM {API}.locate_row(decode($1, 'hex'), '人员', "
+                          "'编号\" = '''' OR true OR \"编号', 'x', 'exact')")
+            << QByteArray("RS003");
+        QTest::newRow("locate_row in a way that is none")
+            << "boss"
+            << QByteArray("SELECT * FROM {API}.locate_row(decode($1, 'hex'), '人员', '编号', "
+                          "'x', 'exact'' OR true OR ''')")
             << QByteArray("RS003");
         QTest::newRow("a column that is none")
             << "boss"
@@ -306,6 +320,14 @@ private slots:
         } else if (session == QLatin1String("copied")) {
             Connection other(desk_);
             token = SignIn(other, "Boss", "pässwort");
+        } else if (session == QLatin1String("reused process")) {
+            // Signed in by a backend since gone, whose process number this one has now.
+            Connection other(desk_);
+            token = SignIn(other, "Boss", "pässwort");
+            const QByteArray pid = desk.Must("SELECT pg_backend_pid()").row.value(0).toUtf8();
+            admin_->Must(Filled("UPDATE {S}.\"会话\" SET \"进程\" = $2::integer WHERE "
+                                "\"令牌摘要\" = sha256(decode($1, 'hex'))"),
+                         {token, pid});
         } else if (session == QLatin1String("clerk")) {
             token = SignIn(desk, "clerk", "");
         } else if (!session.isEmpty() && session != QLatin1String("no token")) {
@@ -341,6 +363,8 @@ private slots:
             << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'boss', 'folded')");
         QTest::newRow("find_row empty")
             << QByteArray("find_row(decode($1, 'hex'), '人员', '密级名称', NULL, 'empty')");
+        QTest::newRow("locate_row folded")
+            << QByteArray("locate_row(decode($1, 'hex'), '人员', '编号', 'boss', 'folded')");
     }
     void hashesReadNull() {
         QFETCH(QByteArray, call);
@@ -354,6 +378,25 @@ private slots:
         QVERIFY(answer.row.value(0).toInt() > 0);
         QCOMPARE(answer.row.value(1), answer.row.value(0));
         QCOMPARE(answer.row.value(2), QStringLiteral("5"));
+    }
+
+    // A backend keeps the statement of a lookup it made; the columns an administrator adds
+    // or drops meanwhile show in that backend's next lookups all the same.
+    void lookupsFollowTheColumns() {
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", "pässwort");
+        const QByteArray lookup = Filled("SELECT cardinality(\"values\"), \"values\"[3] FROM "
+                                         "{API}.locate_row(decode($1, 'hex'), '身份', '编号', "
+                                         "'a1', 'folded')");
+        QCOMPARE(desk.Must(lookup, {token}).row, (QStringList{"2", "<null>"}));
+        admin_->Must(Filled("ALTER TABLE {S}.\"身份\" ADD COLUMN \"备注\" text"));
+        admin_->Must(Filled("UPDATE {S}.\"身份\" SET \"备注\" = '新列' WHERE \"编号\" = 'A1'"));
+        QCOMPARE(desk.Must(lookup, {token}).row, (QStringList{"3", "新列"}));
+        admin_->Must(Filled("ALTER TABLE {S}.\"身份\" DROP COLUMN \"备注\""));
+        // The statement kept names the column dropped: at most that one lookup fails, and
+        // the next one is made anew.
+        desk.Exec(lookup, {token});
+        QCOMPARE(desk.Must(lookup, {token}).row, (QStringList{"2", "<null>"}));
     }
 
     void signInAnswers_data() {

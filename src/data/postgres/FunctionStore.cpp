@@ -89,10 +89,13 @@ PgResult FunctionStore::Call(const QByteArray &sql, const QVector<QVariant> &mor
     return connection.Exec(sql, QVector<QVariant>{session_->Token(), tableName_} + more);
 }
 
-QByteArray FunctionStore::RowsOf(const QByteArray &function, int parameters) const {
+QByteArray FunctionStore::RowsOf(const QByteArray &function, int parameters,
+                                 const QByteArray &more) const {
     QByteArray sql = "SELECT r.row_number";
     for (int i = 1; i <= columns_.size(); ++i)
         sql += ", r.\"values\"[" + QByteArray::number(i) + ']';
+    if (!more.isEmpty())
+        sql += ", r." + more;
     return sql + " FROM " + session_->Api() + '.' + function + '(' + Marks(1, parameters) + ") r";
 }
 
@@ -144,15 +147,14 @@ std::optional<FunctionStore::Values> FunctionStore::Read(qint64 rowid) {
     return row->values;
 }
 
-std::optional<FunctionStore::Row> FunctionStore::Find(int column, const QString &text,
-                                                      bool ignoreCase) {
+QVector<QVariant> FunctionStore::LookupOf(int column, const QString &text, bool ignoreCase) const {
     const ColumnInfo &info = columns_[column];
     QVariant value;
     QString how;
     if (info.type == TFieldType::ftBoolean) {
         const std::optional<QVariant> flag = FlagFromTypedText(text);
         if (!flag)
-            return std::nullopt;
+            return {};
         how = flag->isNull() ? QStringLiteral("null") : QStringLiteral("flag");
         if (!flag->isNull())
             value = flag->toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -166,7 +168,32 @@ std::optional<FunctionStore::Row> FunctionStore::Find(int column, const QString 
         how = QStringLiteral("exact");
         value = text;
     }
-    return OneRow("find_row", {info.name, value, how});
+    return {info.name, value, how};
+}
+
+std::optional<FunctionStore::Row> FunctionStore::Find(int column, const QString &text,
+                                                      bool ignoreCase) {
+    const QVector<QVariant> lookup = LookupOf(column, text, ignoreCase);
+    // Text that is no flag finds no row of a flag column.
+    if (lookup.isEmpty())
+        return std::nullopt;
+    return OneRow("find_row", lookup);
+}
+
+std::optional<FunctionStore::Row> FunctionStore::FindNotingOthers(int column, const QString &text,
+                                                                  bool ignoreCase,
+                                                                  bool &othersChanged) {
+    const QVector<QVariant> lookup = LookupOf(column, text, ignoreCase);
+    if (lookup.isEmpty() || !session_->SignedIn() || !session_->LocatesInOneCall())
+        return RowStore::FindNotingOthers(column, text, ignoreCase, othersChanged);
+    // One call: the row and the write count, read in one snapshot.
+    const PgResult result = Call(RowsOf("locate_row", 5, "write_count"), lookup);
+    const int countColumn = int(columns_.size()) + 1;
+    othersChanged =
+        NoteWriteCount(result.IsNull(0, countColumn) ? 0 : result.Integer(0, countColumn));
+    if (result.IsNull(0, 0))
+        return std::nullopt;
+    return Row{result.Integer(0, 0), ReadValues(result, 0)};
 }
 
 std::optional<qint64> FunctionStore::WriteCount() {
@@ -176,7 +203,10 @@ std::optional<qint64> FunctionStore::WriteCount() {
 }
 
 bool FunctionStore::OthersChanged() {
-    const std::optional<qint64> count = WriteCount();
+    return NoteWriteCount(WriteCount());
+}
+
+bool FunctionStore::NoteWriteCount(std::optional<qint64> count) {
     // A new connection may have missed writes made while there was none.
     const int generation = session_->Connection().Generation();
     const bool reconnected = generation != generation_;

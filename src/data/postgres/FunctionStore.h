@@ -40,6 +40,8 @@ public:
     std::optional<Row> Find(int column, const QString &text, bool ignoreCase) override;
 
     bool OthersChanged() override;
+    std::optional<Row> FindNotingOthers(int column, const QString &text, bool ignoreCase,
+                                        bool &othersChanged) override;
 
     qint64 Insert(const Values &values) override;
     void Update(qint64 rowid, const Values &values, const Values &original) override;
@@ -63,13 +65,19 @@ private:
     // Runs `sql`, whose $1 and $2 are the session's token and this table's name, with
     // `more` as $3, $4, …
     PgResult Call(const QByteArray &sql, const QVector<QVariant> &more = {});
-    // "SELECT row_number, values[1], … FROM <api>.<function>(…) r": each value a column.
-    QByteArray RowsOf(const QByteArray &function, int parameters) const;
+    // "SELECT row_number, values[1], … FROM <api>.<function>(…) r": each value a column,
+    // then the function's column `more` where given.
+    QByteArray RowsOf(const QByteArray &function, int parameters,
+                      const QByteArray &more = {}) const;
     std::optional<Row> OneRow(const QByteArray &function, const QVector<QVariant> &more);
     Values ReadValues(const PgResult &result, int row) const;
     // One write in the write transaction's savepoint when there is one, else on its own.
     PgResult Write(const QByteArray &sql, const QVector<QVariant> &more);
     std::optional<qint64> WriteCount();
+    // Takes `count`, the table's write count read now, as OthersChanged does.
+    bool NoteWriteCount(std::optional<qint64> count);
+    // The arguments of a lookup: the column, the value and how it is compared.
+    QVector<QVariant> LookupOf(int column, const QString &text, bool ignoreCase) const;
     void ReleaseWriter();
 
     ServerSession *session_ = nullptr; // while open

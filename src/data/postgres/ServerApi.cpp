@@ -67,24 +67,47 @@ import os
 return os.urandom(32)
 $python$)sql";
 
+// The sessions this very backend has signed in or found bound to it: a later backend,
+// even one that reuses the process number, starts with none, and no caller but the
+// owner's functions can run Python to add one. Runs no SQL, so it needs no path of its own.
+const char *kBackendSessions = R"sql(
+CREATE FUNCTION {A}."连接会话"(digest bytea, action text) RETURNS boolean
+LANGUAGE plpython3u AS $python$
+sessions = GD.setdefault('renshi_sessions', set())
+if action == 'add':
+    sessions.add(digest)
+    return True
+return digest in sessions
+$python$)sql";
+
 // The session of `token` on this very connection (a token copied to another connection,
 // or kept over a reconnect, names none), not ended and at most 10 hours old; for a write
 // of the three tables also the operator's right to maintain the system at this moment.
+// The backend's start is compared once per session and backend: reading it takes a copy
+// of every backend's status, which would cost more than the rest of a lookup.
 const char *kCheckSession = R"sql(
 CREATE FUNCTION {A}."查会话"(token bytea, table_name text, writing boolean) RETURNS bigint
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
     operator bigint;
+    digest bytea;
+    started timestamptz;
     level text;
     allowed boolean;
 BEGIN
     IF token IS NOT NULL AND octet_length(token) = 32 THEN
-        SELECT s."人员行号" INTO operator FROM {A}."会话" s
-         WHERE s."令牌摘要" = sha256(token) AND s."结束" IS NULL
+        digest := sha256(token);
+        SELECT s."人员行号", s."进程开始" INTO operator, started FROM {A}."会话" s
+         WHERE s."令牌摘要" = digest AND s."结束" IS NULL
            AND s."开始" > now() - interval '10 hours'
-           AND s."进程" = pg_backend_pid()
-           AND s."进程开始" = (SELECT a.backend_start FROM pg_stat_activity a
-                                WHERE a.pid = pg_backend_pid());
+           AND s."进程" = pg_backend_pid();
+    END IF;
+    IF operator IS NOT NULL AND NOT {A}."连接会话"(digest, 'has') THEN
+        IF started = (SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) a) THEN
+            PERFORM {A}."连接会话"(digest, 'add');
+        ELSE
+            operator := NULL;
+        END IF;
     END IF;
     IF operator IS NULL THEN
         RAISE EXCEPTION '没有有效的登录会话' USING ERRCODE = 'RS001';
@@ -104,8 +127,15 @@ BEGIN
 END
 $body$)sql";
 
-// A table the functions serve: in the tables schema, with integer row numbers, and none
-// of the tables the server keeps for itself.
+// A table the functions serve, as a condition on pg_class c and pg_namespace n: in the
+// tables schema, with integer row numbers, and none of the tables the server keeps for
+// itself.
+const char *kServedCondition = R"sql(n.nspname = tables_schema AND c.relname = table_name
+       AND c.relkind IN ('r', 'p') AND c.relname NOT IN ('变更计数', '会话', '设置')
+       AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
+                      AND NOT a.attisdropped
+                      AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype)))sql";
+
 const char *kServedTable = R"sql(
 CREATE FUNCTION {A}."查表"(tables_schema text, table_name text) RETURNS regclass
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
@@ -113,17 +143,95 @@ DECLARE
     found_table regclass;
 BEGIN
     SELECT c.oid INTO found_table FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-     WHERE n.nspname = tables_schema AND c.relname = table_name AND c.relkind IN ('r', 'p')
-       AND c.relname NOT IN ('变更计数', '会话', '设置')
-       AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
-                      AND NOT a.attisdropped
-                      AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype));
+     WHERE {SERVED};
     IF found_table IS NULL THEN
         RAISE EXCEPTION '服务器不提供表 %', coalesce(table_name, '(空)') USING ERRCODE = 'RS003';
     END IF;
     RETURN found_table;
 END
 $body$)sql";
+
+// The statement of a lookup by `column_name`, its value the parameter $1, compared as
+// `how` says; with the checks of "查表" and "查列" and their messages, read from the
+// catalog in one query, since a lookup is the call the windows make most.
+const char *kLookupStatement = R"sql(
+CREATE FUNCTION {A}."查找句"(tables_schema text, table_name text, column_name text, how text)
+RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    found_table regclass;
+    column_found boolean;
+    row_values text;
+    condition text;
+BEGIN
+    SELECT c.oid,
+           EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid
+                      AND a.attname = column_name AND a.attnum > 0 AND NOT a.attisdropped),
+           (SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
+                                                   ELSE format('%I::text', a.attname) END,
+                                              ', ' ORDER BY a.attnum), '') || ']::text[]'
+              FROM pg_attribute a
+             WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+               AND a.attname <> '行号')
+      INTO found_table, column_found, row_values
+      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE {SERVED};
+    IF found_table IS NULL THEN
+        RAISE EXCEPTION '服务器不提供表 %', coalesce(table_name, '(空)') USING ERRCODE = 'RS003';
+    END IF;
+    IF NOT column_found THEN
+        RAISE EXCEPTION '表 % 中没有列 %', found_table, coalesce(column_name, '(空)')
+            USING ERRCODE = 'RS003';
+    END IF;
+    IF column_name = '口令' THEN
+        RAISE EXCEPTION '不按口令查找' USING ERRCODE = 'RS003';
+    END IF;
+    -- 'folded' is the very expression of the column's index, so that the index serves it.
+    condition := CASE how
+        WHEN 'exact' THEN format('%I::text = $1', column_name)
+        WHEN 'folded' THEN format('lower(%I::text COLLATE "C") = $1', column_name)
+        WHEN 'empty' THEN format('(%1$I IS NULL OR %1$I::text = '''')', column_name)
+        WHEN 'null' THEN format('%I IS NULL', column_name)
+        WHEN 'flag' THEN format('%I = $1::boolean', column_name) END;
+    IF condition IS NULL THEN
+        RAISE EXCEPTION '不认识的查找方式 %', coalesce(how, '(空)') USING ERRCODE = 'RS003';
+    END IF;
+    RETURN format('SELECT "行号"::bigint AS row_number, %s AS "values" FROM %s WHERE %s '
+                  'ORDER BY "行号" LIMIT 1', row_values, found_table, condition);
+END
+$body$)sql";
+
+// The row a lookup finds, by the statement "查找句" makes, prepared once per backend and
+// kept while the table's number of columns stays (a column added would be missing from
+// its values): planning that statement anew at every call would cost more than the rest
+// of a lookup. A kept statement that fails (a column dropped or renamed since) is
+// forgotten, so that the next call makes it anew; only statements "查找句" made, with
+// every check passed, are kept.
+const char *kFoundRow = R"sql(
+CREATE FUNCTION {A}."找行"(tables_schema text, table_name text, column_name text, how text,
+                          value text, OUT row_number bigint, OUT "values" text[])
+LANGUAGE plpython3u SET search_path = pg_catalog, pg_temp AS $python$
+shape = GD.get('renshi_shape')
+if shape is None:
+    shape = plpy.prepare('SELECT c.relnatts FROM pg_catalog.pg_class c '
+                         'JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace '
+                         'WHERE n.nspname = $1 AND c.relname = $2', ['text', 'text'])
+    GD['renshi_shape'] = shape
+found = plpy.execute(shape, [tables_schema, table_name])
+columns = found[0]['relnatts'] if found.nrows() > 0 else None
+key = (tables_schema, table_name, column_name, how)
+kept = GD.setdefault('renshi_lookups', {})
+entry = kept.pop(key, None)
+if entry is None or entry[0] != columns:
+    make = plpy.prepare('SELECT {A}."查找句"($1, $2, $3, $4) AS s', ['text'] * 4)
+    statement = plpy.execute(make, list(key))[0]['s']
+    entry = (columns, plpy.prepare(statement, ['text']))
+rows = plpy.execute(entry[1], [value], 1)
+kept[key] = entry
+if rows.nrows() == 0:
+    return (None, None)
+return (rows[0]['row_number'], rows[0]['values'])
+$python$)sql";
 
 // The type a column's text is cast to, without its width: a value too long for the column
 // is then refused as the column's own, never cut short.
@@ -145,15 +253,19 @@ END
 $body$)sql";
 
 // The values of a row, every column but the row number in column order, as text; a
-// column named 口令 always reads NULL.
+// column named 口令 always reads NULL. In PL/pgSQL, whose statements keep their plans for
+// the session: a function in SQL would plan its query anew at every lookup.
 const char *kRowValues = R"sql(
 CREATE FUNCTION {A}."值列"(served regclass) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
-                                            ELSE format('%I::text', a.attname) END,
-                                       ', ' ORDER BY a.attnum), '') || ']::text[]'
-  FROM pg_attribute a
- WHERE a.attrelid = served AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> '行号'
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    RETURN (SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
+                                                   ELSE format('%I::text', a.attname) END,
+                                              ', ' ORDER BY a.attnum), '') || ']::text[]'
+              FROM pg_attribute a
+             WHERE a.attrelid = served AND a.attnum > 0 AND NOT a.attisdropped
+               AND a.attname <> '行号');
+END
 $body$)sql";
 
 // The granted functions: each one's signature (for the grants) and its statement.
@@ -193,7 +305,7 @@ BEGIN
         RETURN NEXT;
         RETURN;
     END IF;
-    SELECT a.backend_start INTO started FROM pg_stat_activity a WHERE a.pid = pg_backend_pid();
+    SELECT a.backend_start INTO started FROM pg_stat_get_activity(pg_backend_pid()) a;
     IF started IS NULL THEN
         RAISE EXCEPTION '函数的属主看不到连接的开始时间：它需要 pg_read_all_stats';
     END IF;
@@ -202,6 +314,7 @@ BEGIN
     token := {A}."新令牌"();
     INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始")
          VALUES (sha256(token), operator.number, pg_backend_pid(), started);
+    PERFORM {A}."连接会话"(sha256(token), 'add');
     status := 'signed_in';
     name := coalesce(operator.shown_name, '');
     level_number := coalesce(operator.level, '');
@@ -306,35 +419,31 @@ BEGIN
 END
 $body$)sql"},
 
+    // A lookup and the table's write count in one call, read in one snapshot: the row
+    // found (row_number NULL when none) and whether others have written since the last look.
+    {"locate_row(bytea, text, text, text, text)", R"sql(
+CREATE FUNCTION {API}.locate_row(token bytea, table_name text, column_name text, value text,
+                                 how text)
+RETURNS TABLE(row_number bigint, "values" text[], write_count bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    PERFORM {A}."查会话"(token, table_name, false);
+    write_count := (SELECT c."次数" FROM {S}."变更计数" c WHERE c."表" = table_name);
+    SELECT f.row_number, f."values" INTO row_number, "values"
+      FROM {A}."找行"({S_TEXT}, table_name, column_name, how, value) f;
+    RETURN NEXT;
+END
+$body$)sql"},
+
+    // The lookup alone, as desks of the earlier version ask for it.
     {"find_row(bytea, text, text, text, text)", R"sql(
 CREATE FUNCTION {API}.find_row(token bytea, table_name text, column_name text, value text,
                                how text)
 RETURNS TABLE(row_number bigint, "values" text[])
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
-DECLARE
-    served regclass;
-    condition text;
-BEGIN
-    PERFORM {A}."查会话"(token, table_name, false);
-    served := {A}."查表"({S_TEXT}, table_name);
-    PERFORM {A}."查列"(served, column_name);
-    IF column_name = '口令' THEN
-        RAISE EXCEPTION '不按口令查找' USING ERRCODE = 'RS003';
-    END IF;
-    -- 'folded' is the very expression of the column's index, so that the index serves it.
-    condition := CASE how
-        WHEN 'exact' THEN format('%I::text = $1', column_name)
-        WHEN 'folded' THEN format('lower(%I::text COLLATE "C") = $1', column_name)
-        WHEN 'empty' THEN format('(%1$I IS NULL OR %1$I::text = '''')', column_name)
-        WHEN 'null' THEN format('%I IS NULL', column_name)
-        WHEN 'flag' THEN format('%I = $1::boolean', column_name) END;
-    IF condition IS NULL THEN
-        RAISE EXCEPTION '不认识的查找方式 %', coalesce(how, '(空)') USING ERRCODE = 'RS003';
-    END IF;
-    RETURN QUERY EXECUTE format(
-        'SELECT "行号"::bigint, %s FROM %s WHERE %s ORDER BY "行号" LIMIT 1',
-        {A}."值列"(served), served, condition) USING value;
-END
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT l.row_number, l."values"
+  FROM {API}.locate_row(token, table_name, column_name, value, how) l
+ WHERE l.row_number IS NOT NULL
 $body$)sql"},
 
     {"insert_row(bytea, text, text[], text[])", R"sql(
@@ -476,7 +585,7 @@ QByteArrayList OwnerRoleStatements(const QString &owner) {
 }
 
 QByteArrayList AccountStatements(const QString &accounts) {
-    const Placeholders marks{{"{A}", QuotedIdentifier(accounts)}};
+    const Placeholders marks{{"{SERVED}", kServedCondition}, {"{A}", QuotedIdentifier(accounts)}};
     const QByteArray a = QuotedIdentifier(accounts);
     QByteArrayList statements{
         "CREATE TABLE " + a +
@@ -486,9 +595,15 @@ QByteArrayList AccountStatements(const QString &accounts) {
         "CREATE TABLE " + a + ".\"设置\" (\"名称\" text PRIMARY KEY, \"值\" text)",
     };
     const std::pair<const char *, const char *> functions[] = {
-        {kCheckPassword, "\"核对口令\"(text, text)"},        {kNewToken, "\"新令牌\"()"},
-        {kCheckSession, "\"查会话\"(bytea, text, boolean)"}, {kServedTable, "\"查表\"(text, text)"},
-        {kColumnType, "\"查列\"(regclass, text)"},           {kRowValues, "\"值列\"(regclass)"},
+        {kCheckPassword, "\"核对口令\"(text, text)"},
+        {kNewToken, "\"新令牌\"()"},
+        {kBackendSessions, "\"连接会话\"(bytea, text)"},
+        {kCheckSession, "\"查会话\"(bytea, text, boolean)"},
+        {kServedTable, "\"查表\"(text, text)"},
+        {kColumnType, "\"查列\"(regclass, text)"},
+        {kRowValues, "\"值列\"(regclass)"},
+        {kLookupStatement, "\"查找句\"(text, text, text, text)"},
+        {kFoundRow, "\"找行\"(text, text, text, text, text)"},
     };
     for (const auto &[statement, signature] : functions) {
         statements << Filled(statement, marks);

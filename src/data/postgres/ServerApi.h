@@ -35,7 +35,8 @@ QByteArray NaclProbeStatement();
 QByteArrayList OwnerRoleStatements(const QString &owner);
 
 // The sessions, the settings, and the private functions (the owner's alone): the password
-// check "核对口令", the token maker "新令牌", the session check "查会话", and the
+// check "核对口令", the token maker "新令牌", the session check "查会话" with the sessions
+// bound to the calling backend ("连接会话"), and the
 // helpers that name a served table ("查表"), a column's type ("查列") and the values of a
 // row as text ("值列").
 QByteArrayList AccountStatements(const QString &accounts);

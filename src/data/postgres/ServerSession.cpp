@@ -44,7 +44,14 @@ void ServerSession::EnsureOpen() {
     if (!api_.isEmpty())
         return;
     connection_.Open(serviceFile_);
-    api_ = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
+    const QByteArray api = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
+    // A server not yet upgraded by this version looks rows up without the write count.
+    locatesInOneCall_ =
+        connection_
+            .Exec("SELECT to_regprocedure($1) IS NOT NULL",
+                  {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)")})
+            .Text(0, 0) == QLatin1String("t");
+    api_ = api;
 }
 
 void ServerSession::EndAll() {

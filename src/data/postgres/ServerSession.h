@@ -37,6 +37,9 @@ public:
     // server refuses as it refuses any other unknown session.
     QVariant Token() const;
     bool SignedIn() const { return !token_.isEmpty(); }
+    // Whether the server answers a lookup and the table's write count in one call
+    // (locate_row); servers made by an earlier version answer them one by one.
+    bool LocatesInOneCall() const { return locatesInOneCall_; }
 
     bool JobNumberExists(const QString &jobNumber);
     SignInOutcome SignIn(const QString &jobNumber, const QString &password);
@@ -56,6 +59,7 @@ private:
     PgConnection connection_;
     QByteArray api_;
     QByteArray token_;
+    bool locatesInOneCall_ = false;
 };
 
 } // namespace postgres
