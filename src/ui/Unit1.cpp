@@ -70,6 +70,7 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
         if (outcome.status == SignInOutcome::Status::WrongPassword)
             return RefusePassword();
         UserName = outcome.name;
+        UserJobNo = outcome.jobNumber;
         UserLevelNo = outcome.levelNumber;
         UserLevelName = outcome.levelName;
         return Enter();
@@ -81,6 +82,7 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     if (!VerifyPassword(Table1->FieldByName(Col::Password).AsString(), Edit2->text()))
         return RefusePassword();
     UserName = Table1->FieldByName(Col::Name).AsString();
+    UserJobNo = Table1->FieldByName(Col::JobNo).AsString();
     UserLevelNo = Table1->FieldByName(Col::LevelNo).AsString();
     UserLevelName = Table1->FieldByName(Col::LevelName).AsString();
     Enter();

@@ -29,6 +29,7 @@ public:
 
     // The signed-in operator, set by each successful sign-in and read by the main window.
     QString UserName;
+    QString UserJobNo;
     QString UserLevelNo;
     QString UserLevelName;
 

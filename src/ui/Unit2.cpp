@@ -4,6 +4,8 @@
 #include "Application.h"
 #include "DataDirectory.h"
 #include "Look.h"
+#include "ModalForm.h"
+#include "Operators.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 #include "Table.h"
@@ -55,6 +57,8 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
     OnActivate = [this](QObject *sender) { FormActivate(sender); };
     OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
     connect(N3, &QAction::triggered, this, [this] { Application->Guard([this] { N3Click(N3); }); });
+    connect(N15, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N15Click(N15); }); });
     connect(N19, &QAction::triggered, this,
             [this] { Application->Guard([this] { N19Click(N19); }); });
 }
@@ -144,19 +148,29 @@ void TForm2::N3Click(QObject *) {
         Form3->Show();
 }
 
+void TForm2::N15Click(QObject *) {
+    if (MayManagePermissions())
+        FormWhenNeeded(OperatorsForm)->Show();
+}
+
 void TForm2::N19Click(QObject *) {
     Close();
 }
 
 void TForm2::FormClose(QObject *, TCloseAction &) {
-    // Whoever sits down at the login window next must not find the permission window
-    // open: it closes through its own close procedure (tables closed, unsaved changes
-    // dropped, this window's step run). Should that fail, its error has been shown and
-    // the window is hidden all the same; the sign-out goes on.
+    // Whoever sits down at the login window next must not find the permission window or
+    // 工号管理 open: each closes through its own close procedure (tables closed, unsaved
+    // changes dropped, this window's step run). Should that fail, its error has been shown
+    // and the window is hidden all the same; the sign-out goes on.
     if (Form3 && Form3->isVisible()) {
         Form3->Close();
         if (Form3->isVisible())
             Form3->Hide();
+    }
+    if (OperatorsForm && OperatorsForm->isVisible()) {
+        OperatorsForm->Close();
+        if (OperatorsForm->isVisible())
+            OperatorsForm->Hide();
     }
     // The operator's session on a server ends with the sign-out.
     EndSessions();
