@@ -97,6 +97,7 @@ bool TMessageBoxes::Confirm(const QString &caption, const QString &question) {
 
 bool TMessageBoxes::Ask(const QString &caption, const QString &question) {
     QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText); // a name in the question is no markup
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::No);

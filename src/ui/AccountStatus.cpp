@@ -2,7 +2,17 @@
 
 #include "SignInLimit.h"
 
+#include <cmath>
+
 namespace {
+// The stored count as the account book reads it: a number, integer or real; anything
+// else counts as none.
+double StoredCount(const QVariant &failures) {
+    bool isNumber = false;
+    const double value = failures.toString().trimmed().toDouble(&isNumber);
+    return isNumber && std::isfinite(value) ? value : 0;
+}
+
 bool IsTrue(const QVariant &flag) {
     if (flag.typeId() == QMetaType::Bool)
         return flag.toBool();
@@ -23,10 +33,9 @@ QDateTime StoredUtcTime(const QVariant &stored) {
 QString AccountStatusText(const AccountRowState &row, const QDateTime &now) {
     if (row.passwordKnown && row.password.toString().isEmpty())
         return QStringLiteral("无口令");
-    bool counted = false;
-    const int failures = row.failures.toString().trimmed().toInt(&counted);
     const QDateTime waitUntil = StoredUtcTime(row.waitUntil);
-    if ((counted && SignInLimit::Locks(failures)) || (waitUntil.isValid() && waitUntil > now))
+    if (StoredCount(row.failures) >= SignInLimit::LockFailures ||
+        (waitUntil.isValid() && waitUntil > now))
         return QStringLiteral("已锁定");
     if (IsTrue(row.mustChange))
         return QStringLiteral("须改口令");

@@ -8,7 +8,6 @@
 
 QPointer<TOperatorDialog> OperatorDialog;
 
-const QString TOperatorDialog::EmptyJobNo = QStringLiteral("编号不能为空!");
 const QString TOperatorDialog::NoIdentityChosen = QStringLiteral("请选择身份!");
 
 namespace {
@@ -68,11 +67,6 @@ AccountBook::OperatorRow TOperatorDialog::Row() const {
 }
 
 void TOperatorDialog::Button1Click(QObject *) {
-    if (Edit1->text().trimmed().isEmpty()) {
-        Application->ShowMessage(EmptyJobNo);
-        Edit1->setFocus();
-        return;
-    }
     if (ComboBox1->currentIndex() < 0) {
         Application->ShowMessage(NoIdentityChosen);
         ComboBox1->setFocus();

@@ -35,7 +35,6 @@ public:
     QPushButton *Button1; // "确定"
     QPushButton *Button2; // "取消"
 
-    static const QString EmptyJobNo;       // "编号" left empty
     static const QString NoIdentityChosen; // no identity chosen
 
     // What "确定" does: stores `row` and returns true, which ends the dialog; false ends
