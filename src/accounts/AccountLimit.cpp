@@ -1,10 +1,10 @@
 #include "AccountLimit.h"
 
-#include "AsciiCase.h"
 #include "ColumnTypes.h"
 #include "Exceptions.h"
 #include "Schema.h"
 #include "SignInLimit.h"
+#include "SqlText.h"
 #include "WriteTransaction.h"
 
 #include <QDir>
