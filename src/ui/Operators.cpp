@@ -199,9 +199,10 @@ void TOperatorsForm::AddButtonClick(QObject *) {
                                           added = row.jobNo;
                                           return true;
                                       });
+    // The grid shows the new operator behind the box.
+    Reread(added);
     if (stored)
         ShowPasswordOnce(password);
-    Reread(added);
     CloseIfRightLost();
 }
 
@@ -247,6 +248,7 @@ void TOperatorsForm::ResetButtonClick(QObject *) {
     RunAction(
         [&] {
             QString password = book_->ResetPassword(jobNo);
+            Reread(jobNo);
             ShowPasswordOnce(password);
         },
         jobNo);
