@@ -135,15 +135,19 @@ class TestTableAccountBook : public QObject {
                       "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L1', '1'), ('L2', '0'), "
                       "('L3', NULL)");
     }
-    // An operator of the state's layout; the state's values are SQL literals.
+    // A flag as both stores take it: quoted "1" or "0", or NULL.
+    static QString Flag(const QString &value) {
+        return value == QLatin1String("NULL") ? value : Quoted(value);
+    }
+    // An operator of the state's layout; the count and the wait are SQL literals.
     void AddOperator(const QString &jobNo, const QString &hash, const QString &level,
                      const QString &mustChange = "0", const QString &failures = "0",
                      const QString &waitUntil = "NULL") {
         fixture::Exec(PeoplePath(), QStringLiteral("INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
                                                    "密级名称, 须改口令, 失败次数, 锁定至) VALUES "
                                                    "(%1, %2, '张三', %3, '经理', %4, %5, %6)")
-                                        .arg(Quoted(jobNo), Quoted(hash), Quoted(level), mustChange,
-                                             failures, waitUntil));
+                                        .arg(Quoted(jobNo), Quoted(hash), Quoted(level),
+                                             Flag(mustChange), failures, waitUntil));
     }
     void AddEarlierOperator(const QString &jobNo, const QString &hash) {
         fixture::Exec(PeoplePath(),
@@ -183,6 +187,17 @@ class TestTableAccountBook : public QObject {
         if (wait.startsWith(u'+') || wait.startsWith(u'-'))
             return Quoted(AccountLimit::TimeText(now.addMSecs(wait.toLongLong())));
         return Quoted(wait);
+    }
+
+    // The server waits half a minute for a lock by default: two seconds here.
+    void ShortenTheServersWait() const {
+        QFile file(dir + kServerFileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("options=-c", "options=-cstatement_timeout=2000 -c");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
     }
 
 private slots:
@@ -453,6 +468,8 @@ private slots:
     void aBusyFile() {
         MakeTables(StatePeople());
         AddOperator("A01", rightHash, "L1");
+        if (fixture::OnServer())
+            ShortenTheServersWait();
         const QStringList before = Snapshot(StatePeople());
         auto book = Book();
         {
