@@ -224,6 +224,16 @@ private slots:
                  QStringLiteral("此工号已被锁定，请与系统管理员联系!"));
     }
 
+    // The files, and a server read directly, are kept by the table objects' book.
+    void theBookOfADataDirectory() {
+        MakeTables(StatePeople());
+        AddOperator("A01", rightHash, "L1");
+        const std::unique_ptr<AccountBook> book = AccountBookAt(dir);
+        QVERIFY(dynamic_cast<TableAccountBook *>(book.get()) != nullptr);
+        QVERIFY(book->HasAccountState());
+        QCOMPARE(book->SignIn("a01", kRight).status, Status::SignedIn);
+    }
+
     // The stored count and wait before an attempt, and what the attempt finds and leaves.
     void signInLimit_data() {
         QTest::addColumn<QString>("failures"); // SQL literal
@@ -277,6 +287,12 @@ private slots:
             << "-60000" << true << locked << 0 << "20" << kUnchanged;
         QTest::newRow("locked without a wait") << "25"
                                                << "" << true << locked << 0 << "25" << kUnchanged;
+        QTest::newRow("the longest wait's start")
+            << "10"
+            << "+900000" << true << throttled << 900 << "10" << kUnchanged;
+        QTest::newRow("a wait beyond the longest is a clock that is off")
+            << "10"
+            << "+900001" << true << in << 0 << "0" << none;
         QTest::newRow("a wait that is no time is none") << "5"
                                                         << "bald" << false << wrong << 0 << "6"
                                                         << "+60";
