@@ -1,8 +1,8 @@
 #include "MaintenanceRight.h"
 
-#include "AsciiCase.h"
 #include "Exceptions.h"
 #include "Schema.h"
+#include "SqlText.h"
 
 namespace {
 const QString kMaintenance = QStringLiteral("系统维护");

@@ -1,6 +1,5 @@
 #include "TableAccountBook.h"
 
-#include "AsciiCase.h"
 #include "ColumnTypes.h"
 #include "Exceptions.h"
 #include "LimitedPasswordChanger.h"
@@ -8,6 +7,7 @@
 #include "OneTimePassword.h"
 #include "Password.h"
 #include "Schema.h"
+#include "SqlText.h"
 #include "WriteTransaction.h"
 
 namespace {
@@ -33,19 +33,21 @@ bool Storable(const QString &text) {
 }
 
 // Refuses a value the column would cut: the table objects cut text to the column's width
-// without a word, and a job number cut is another job number.
-void RefuseUnlessFits(TTable &people, const QString &column, const QString &value) {
+// without a word, and a job number cut is another job number. `label` names the column
+// as the windows do.
+void RefuseUnlessFits(TTable &people, const QString &column, const QString &label,
+                      const QString &value) {
     if (!Storable(value))
-        throw AccountRefusal(QStringLiteral("%1含有不能保存的字符!").arg(column));
+        throw AccountRefusal(QStringLiteral("%1含有不能保存的字符!").arg(label));
     const int width = people.FieldByName(column).Size();
     if (width > 0 && CutToWidth(value, width) != value)
-        throw AccountRefusal(QStringLiteral("%1太长，最多 %2 个字节!").arg(column).arg(width));
+        throw AccountRefusal(QStringLiteral("%1太长，最多 %2 个字节!").arg(label).arg(width));
 }
 
 void RefuseUnlessFits(TTable &people, const AccountBook::OperatorRow &row) {
-    RefuseUnlessFits(people, Col::Name, row.name);
-    RefuseUnlessFits(people, Col::LevelNo, row.levelNo);
-    RefuseUnlessFits(people, Col::LevelName, row.levelName);
+    RefuseUnlessFits(people, Col::Name, Col::Name, row.name);
+    RefuseUnlessFits(people, Col::LevelNo, Col::LevelNo, row.levelNo);
+    RefuseUnlessFits(people, Col::LevelName, Col::LevelName, row.levelName);
 }
 
 // A hash cut to a narrow "口令" column of a table made by hand would match no password.
@@ -120,7 +122,7 @@ SignInOutcome TableAccountBook::SignIn(const QString &jobNumber, const QString &
 
 std::unique_ptr<PasswordChanger> TableAccountBook::ChangerFor(const QString &jobNo) {
     auto changer = std::make_unique<LimitedPasswordChanger>(directory_, jobNo, limit_);
-    if (mustChange_ && SameIgnoringAsciiCase(mustChange_->jobNo, jobNo))
+    if (mustChange_ && AsciiLower(mustChange_->jobNo) == AsciiLower(jobNo))
         changer->AdoptMatchedValue(mustChange_->stored);
     mustChange_.reset();
     return changer;
@@ -131,7 +133,7 @@ QString TableAccountBook::AddOperator(const OperatorRow &row) {
         throw AccountRefusal(kEmptyJobNo);
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people);
-    RefuseUnlessFits(people, Col::JobNo, row.jobNo);
+    RefuseUnlessFits(people, Col::JobNo, QStringLiteral("工号"), row.jobNo);
     RefuseUnlessFits(people, row);
     // Refused before the hash is made; asked again inside the write.
     if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
@@ -210,7 +212,7 @@ void TableAccountBook::Unlock(const QString &jobNo) {
 }
 
 void TableAccountBook::DeleteOperator(const QString &jobNo, const QString &actingJobNo) {
-    if (SameIgnoringAsciiCase(jobNo, actingJobNo))
+    if (AsciiLower(jobNo) == AsciiLower(actingJobNo))
         throw AccountRefusal(kOwnRow);
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people);

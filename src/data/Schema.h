@@ -34,7 +34,7 @@ inline const QString LevelName = QStringLiteral("密级名称");
 inline const QString PermissionNo = QStringLiteral("权限编号");
 // The account state of the personnel table, absent from tables of earlier versions.
 inline const QString MustChange = QStringLiteral("须改口令"); // BOOLEAN: at the next sign-in
-inline const QString Failures = QStringLiteral("失败次数");   // INTEGER: consecutive failed sign-ins
+inline const QString Failures = QStringLiteral("失败次数"); // INTEGER: consecutive failed sign-ins
 // VARCHAR(24): no sign-in before this time (UTC, "2026-12-17T15:32:36.123Z"); empty: none.
 // From LockFailures failures on the account is locked until an administrator unlocks it.
 inline const QString WaitUntil = QStringLiteral("锁定至");
