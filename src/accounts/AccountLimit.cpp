@@ -37,8 +37,12 @@ std::optional<SignInOutcome> RefusalOf(int failures, const QDateTime &waitUntil,
     }
     if (!waitUntil.isValid() || waitUntil <= now)
         return std::nullopt;
-    refusal.status = SignInOutcome::Status::Throttled;
+    // Further away than any wait: a workstation whose clock is off, or a hand's edit. It
+    // holds nobody; the count still locks.
     const qint64 left = now.msecsTo(waitUntil);
+    if (left > qint64(SignInLimit::LongestWaitSeconds) * 1000)
+        return std::nullopt;
+    refusal.status = SignInOutcome::Status::Throttled;
     refusal.secondsLeft = static_cast<int>(std::max<qint64>(1, (left + 999) / 1000));
     return refusal;
 }

@@ -42,6 +42,12 @@ inline const QString LastSignIn = QStringLiteral("最近登录");        // VARC
 inline const QString LastWorkstation = QStringLiteral("最近工作站"); // VARCHAR(64): host name
 } // namespace Col
 
+// The account state's columns, in their order at the end of PersonnelTable(). Each is
+// optional: a personnel table without them (an earlier version's, or one made by hand)
+// works as before, and `renshi-admin upgrade` adds them.
+const QVector<ColumnDef> &AccountStateColumns();
+bool IsAccountStateColumn(const QString &name); // letter case ignored
+
 // Creates the table file `directory`/def.FileName() with its table and indexes, mode
 // 0600 whatever the umask, or 0660 in a directory with the set-group-ID bit (the shared
 // data directory); the engine gives its journal the file's mode.

@@ -97,23 +97,26 @@ void TOperatorsForm::OpenTable() {
     passwordKnown_ = Table1->Accounts() == nullptr;
 }
 
+AccountBook &TOperatorsForm::Book() const {
+    return Form1->Book();
+}
+
 void TOperatorsForm::Open() {
     rightLost_ = false;
-    book_ = AccountBookAt(DataDirectory());
     OpenTable();
-    if (!book_->HasAccountState())
+    if (!Book().HasAccountState())
         Application->ShowMessage(UpgradeNotice);
 }
 
 bool TOperatorsForm::Ready() {
     // A window whose opening failed tries again; its failure goes to the error box.
-    if (!book_ || !Table1->Active())
+    if (!Table1->Active())
         Open();
     return StillPermitted();
 }
 
 void TOperatorsForm::FormActivate(QObject *) {
-    if (Table1->Active() && book_) {
+    if (Table1->Active()) {
         // Back from a dialog or another window: what other workstations changed meanwhile.
         Table1->Refresh();
         return;
@@ -123,7 +126,6 @@ void TOperatorsForm::FormActivate(QObject *) {
 
 void TOperatorsForm::FormClose(QObject *, TCloseAction &) {
     Table1->Close();
-    book_.reset();
 }
 
 bool TOperatorsForm::StillPermitted() {
@@ -195,7 +197,7 @@ void TOperatorsForm::AddButtonClick(QObject *) {
                                       [&](const AccountBook::OperatorRow &row) {
                                           if (!StillPermitted())
                                               return false;
-                                          password = book_->AddOperator(row);
+                                          password = Book().AddOperator(row);
                                           added = row.jobNo;
                                           return true;
                                       });
@@ -223,7 +225,7 @@ void TOperatorsForm::ChangeButtonClick(QObject *) {
                   [&](const AccountBook::OperatorRow &typed) {
                       if (!StillPermitted())
                           return false;
-                      book_->UpdateOperator(typed);
+                      Book().UpdateOperator(typed);
                       changed = typed;
                       return true;
                   });
@@ -247,7 +249,7 @@ void TOperatorsForm::ResetButtonClick(QObject *) {
         return;
     RunAction(
         [&] {
-            QString password = book_->ResetPassword(jobNo);
+            QString password = Book().ResetPassword(jobNo);
             Reread(jobNo);
             ShowPasswordOnce(password);
         },
@@ -262,11 +264,11 @@ void TOperatorsForm::UnlockButtonClick(QObject *) {
     const QString jobNo = CurrentJobNo();
     if (jobNo.isEmpty())
         return;
-    if (!book_->HasAccountState()) {
+    if (!Book().HasAccountState()) {
         Application->ShowMessage(UnlockNeedsState);
         return;
     }
-    RunAction([&] { book_->Unlock(jobNo); }, jobNo);
+    RunAction([&] { Book().Unlock(jobNo); }, jobNo);
 }
 
 void TOperatorsForm::DeleteButtonClick(QObject *) {
@@ -279,5 +281,5 @@ void TOperatorsForm::DeleteButtonClick(QObject *) {
         return;
     if (!Application->Ask(QStringLiteral("确认"), QStringLiteral("删除工号 %1 吗?").arg(jobNo)))
         return;
-    RunAction([&] { book_->DeleteOperator(jobNo, Form1->UserJobNo); });
+    RunAction([&] { Book().DeleteOperator(jobNo, Form1->UserJobNo); });
 }

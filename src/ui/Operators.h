@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <functional>
-#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -65,10 +64,12 @@ private:
     };
 
     void CreateDesign();
+    // The data directory's account book, the login window's.
+    AccountBook &Book() const;
     QString StatusAt(const TTable &table, int position) const;
     QString LastSignInAt(const TTable &table, int position) const;
 
-    // Opens the window on the data directory: its book and its table, and the notice
+    // Opens the window on the data directory: its table, and the notice
     // when the table lacks the account state.
     void Open();
     void OpenTable();
@@ -89,7 +90,6 @@ private:
     // The signed-in operator changed their own row: the main window follows.
     void OwnRowChanged(const AccountBook::OperatorRow &row);
 
-    std::unique_ptr<AccountBook> book_; // while open
     StateFields fields_;
     bool passwordKnown_ = true; // the store gives "口令" (it does not where it checks itself)
     bool rightLost_ = false;

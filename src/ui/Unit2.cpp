@@ -1,11 +1,13 @@
 #include "Unit2.h"
 
+#include "AccountBook.h"
 #include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "Look.h"
 #include "ModalForm.h"
 #include "Operators.h"
+#include "PasswordChange.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 #include "Table.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +60,8 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
     OnActivate = [this](QObject *sender) { FormActivate(sender); };
     OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
     connect(N3, &QAction::triggered, this, [this] { Application->Guard([this] { N3Click(N3); }); });
+    connect(N13, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N13Click(N13); }); });
     connect(N15, &QAction::triggered, this,
             [this] { Application->Guard([this] { N15Click(N15); }); });
     connect(N19, &QAction::triggered, this,
@@ -148,6 +153,14 @@ void TForm2::N3Click(QObject *) {
         Form3->Show();
 }
 
+void TForm2::N13Click(QObject *) {
+    // Signed out: nobody's password to change.
+    if (!isVisible())
+        return;
+    const std::unique_ptr<PasswordChanger> changer = Form1->Book().ChangerFor(Form1->UserJobNo);
+    FormWhenNeeded(PasswordChangeForm)->Execute(*changer, Form1->UserName);
+}
+
 void TForm2::N15Click(QObject *) {
     if (MayManagePermissions())
         FormWhenNeeded(OperatorsForm)->Show();
@@ -174,6 +187,10 @@ void TForm2::FormClose(QObject *, TCloseAction &) {
     }
     // The operator's session on a server ends with the sign-out.
     EndSessions();
+    // The login window comes back with the focus in the password box, where the sign-in
+    // left it: the window system may have moved it while the window was hidden (its
+    // answer to the new-password window's closing can come after the window has gone).
+    Form1->Edit2->setFocus();
     Form1->Show();
 }
 

@@ -135,15 +135,19 @@ class TestTableAccountBook : public QObject {
                       "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L1', '1'), ('L2', '0'), "
                       "('L3', NULL)");
     }
-    // An operator of the state's layout; the state's values are SQL literals.
+    // A flag as both stores take it: quoted "1" or "0", or NULL.
+    static QString Flag(const QString &value) {
+        return value == QLatin1String("NULL") ? value : Quoted(value);
+    }
+    // An operator of the state's layout; the count and the wait are SQL literals.
     void AddOperator(const QString &jobNo, const QString &hash, const QString &level,
                      const QString &mustChange = "0", const QString &failures = "0",
                      const QString &waitUntil = "NULL") {
         fixture::Exec(PeoplePath(), QStringLiteral("INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
                                                    "密级名称, 须改口令, 失败次数, 锁定至) VALUES "
                                                    "(%1, %2, '张三', %3, '经理', %4, %5, %6)")
-                                        .arg(Quoted(jobNo), Quoted(hash), Quoted(level), mustChange,
-                                             failures, waitUntil));
+                                        .arg(Quoted(jobNo), Quoted(hash), Quoted(level),
+                                             Flag(mustChange), failures, waitUntil));
     }
     void AddEarlierOperator(const QString &jobNo, const QString &hash) {
         fixture::Exec(PeoplePath(),
@@ -185,6 +189,17 @@ class TestTableAccountBook : public QObject {
         return Quoted(wait);
     }
 
+    // The server waits half a minute for a lock by default: two seconds here.
+    void ShortenTheServersWait() const {
+        QFile file(dir + kServerFileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("options=-c", "options=-cstatement_timeout=2000 -c");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
 private slots:
     void initTestCase() {
         rightHash = HashPassword(kRight);
@@ -207,6 +222,16 @@ private slots:
                  QStringLiteral("口令错误次数过多，请 30 秒后再试!"));
         QCOMPARE(SignInLimit::LockedMessage(),
                  QStringLiteral("此工号已被锁定，请与系统管理员联系!"));
+    }
+
+    // The files, and a server read directly, are kept by the table objects' book.
+    void theBookOfADataDirectory() {
+        MakeTables(StatePeople());
+        AddOperator("A01", rightHash, "L1");
+        const std::unique_ptr<AccountBook> book = AccountBookAt(dir);
+        QVERIFY(dynamic_cast<TableAccountBook *>(book.get()) != nullptr);
+        QVERIFY(book->HasAccountState());
+        QCOMPARE(book->SignIn("a01", kRight).status, Status::SignedIn);
     }
 
     // The stored count and wait before an attempt, and what the attempt finds and leaves.
@@ -262,6 +287,12 @@ private slots:
             << "-60000" << true << locked << 0 << "20" << kUnchanged;
         QTest::newRow("locked without a wait") << "25"
                                                << "" << true << locked << 0 << "25" << kUnchanged;
+        QTest::newRow("the longest wait's start")
+            << "10"
+            << "+900000" << true << throttled << 900 << "10" << kUnchanged;
+        QTest::newRow("a wait beyond the longest is a clock that is off")
+            << "10"
+            << "+900001" << true << in << 0 << "0" << none;
         QTest::newRow("a wait that is no time is none") << "5"
                                                         << "bald" << false << wrong << 0 << "6"
                                                         << "+60";
@@ -453,6 +484,8 @@ private slots:
     void aBusyFile() {
         MakeTables(StatePeople());
         AddOperator("A01", rightHash, "L1");
+        if (fixture::OnServer())
+            ShortenTheServersWait();
         const QStringList before = Snapshot(StatePeople());
         auto book = Book();
         {

@@ -353,7 +353,7 @@ private slots:
                       {token});
         QVERIFY(answer.row.value(0).toInt() > 0);
         QCOMPARE(answer.row.value(1), answer.row.value(0));
-        QCOMPARE(answer.row.value(2), QStringLiteral("5"));
+        QCOMPARE(answer.row.value(2), QString::number(PersonnelTable().columns.size()));
     }
 
     void signInAnswers_data() {

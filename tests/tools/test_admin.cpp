@@ -871,7 +871,8 @@ private slots:
         Init();
         const QString path = dir_ + "/人员.db";
         fixture::Exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                            "WHERE i < 115) INSERT INTO 人员 SELECT 'J' || i, '', '名' || i, "
+                            "WHERE i < 115) INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
+                            "密级名称) SELECT 'J' || i, '', '名' || i, "
                             "'A1', '系统管理员' FROM n");
         if (damage == "page") {
             QVERIFY(faults::DamagePage(path, 2)); // the table's first page
