@@ -1,7 +1,11 @@
 """工号管理 on a real desktop: an administrator adds an operator through the dialog, reads
 the one-time password from the information box, signs out; the new operator signs in
-with it and is asked for a password of their own."""
+with it, chooses a password of their own and reaches the main window.
 
+With RENSHI_E2E_SHOTS set to a directory, a screenshot of the window, the dialog and the
+password's box is saved there."""
+
+import os
 import unittest
 
 import pyatspi
@@ -12,6 +16,7 @@ from desktop import Desktop, wait_for
 ACCOUNT_STATE = (('"须改口令"', "BOOLEAN"), ('"失败次数"', "INTEGER"), ('"锁定至"', "VARCHAR(24)"),
                  ('"最近登录"', "VARCHAR(24)"), ('"最近工作站"', "VARCHAR(64)"))
 PASSWORD_PREFIX = "初始口令："
+NEW_PASSWORD = "b7#Kq9!mZ2xw"
 BOX_TITLE = "renshi"  # the information box is captioned with the program's name
 
 
@@ -32,6 +37,11 @@ class OperatorManagement(unittest.TestCase):
         d.start_program()
         d.sign_in("admin", "pw-admin-7")
 
+    def screenshot(self, name):
+        directory = os.environ.get("RENSHI_E2E_SHOTS")
+        if directory:
+            self.desktop.screenshot(os.path.join(directory, name + ".png"))
+
     def dismiss_box(self):
         d = self.desktop
         # The box takes the focus from the window under it once the window manager has
@@ -40,7 +50,7 @@ class OperatorManagement(unittest.TestCase):
         d.key("Return")
         wait_for(lambda: d.message_box_text() is None, what="the message box to close")
 
-    def test_added_operator_signs_in_with_the_one_time_password(self):
+    def test_added_operator_signs_in_and_chooses_a_password(self):
         d = self.desktop
         d.choose("系统维护", "工号管理")
         d.wait_active("工号管理")
@@ -52,6 +62,7 @@ class OperatorManagement(unittest.TestCase):
         d.type_text("Zhang San")  # xdotool may drop the first of several Chinese characters
         d.key("Tab")
         d.key("Down")  # from A1 to B1
+        self.screenshot("新增操作员")
         d.key("Return")  # "确定"
 
         labels = d.wait_message_box()
@@ -59,6 +70,8 @@ class OperatorManagement(unittest.TestCase):
         self.assertEqual(len(shown), 1, labels)
         password = shown[0][len(PASSWORD_PREFIX):]
         self.assertEqual(len(password), 12)
+        wait_for(lambda: d.active_title() == BOX_TITLE, what="the message box to be active")
+        self.screenshot("初始口令")
         self.dismiss_box()
         d.wait_active("工号管理")
         self.assertEqual(d.query("人员", 'SELECT "编号", "姓名", "密级编号", "密级名称", "须改口令" '
@@ -69,26 +82,28 @@ class OperatorManagement(unittest.TestCase):
         rows = [[grid.getAccessibleAt(r, c).name for c in range(grid.nColumns)]
                 for r in range(grid.nRows)]
         self.assertIn(["zhang01", "Zhang San", "操作员", "须改口令", ""], rows)
+        self.screenshot("工号管理")
 
-        # Signing out closes the window; the new operator signs in.
-        d.close_active_window()
-        d.wait_active("Form2")
+        # Signing out from the main window's menu closes 工号管理; the new operator signs in.
         d.choose("帮助", "退出本系统")
         d.wait_active("Form1")
+        self.assertNotIn("工号管理", [w.name for w in d.application() if w is not None and d.showing(w)])
         d.key("shift+Tab")  # the focus came back to the password box
         d.type_text("zhang01")
         d.key("Return")
         d.type_text(password)
         d.key("Return")
-        reached = wait_for(lambda: (lambda t: t if t in ("请设置新口令", "Form2") else None)(
-            d.active_title()), 30, "the sign-in to go on")
-        if reached == "Form2":
-            # The login window does not yet ask for the forced change: the account still
-            # must change its password.
-            self.assertEqual(d.query("人员", 'SELECT "须改口令" FROM "人员" WHERE "编号" = ?',
-                                     ("zhang01",)), [(1,)])
-            self.skipTest("the sign-in does not ask for a new password yet")
-        self.assertEqual(reached, "请设置新口令")
+        d.wait_active("请设置新口令", 30)
+        d.type_text(NEW_PASSWORD)
+        d.key("Tab")
+        d.type_text(NEW_PASSWORD)
+        d.key("Return")
+        self.assertIn("口令已修改。", d.wait_message_box())
+        self.dismiss_box()
+        d.wait_active("Form2")
+        self.assertIn("用户姓名：Zhang San", d.status_texts())
+        self.assertEqual(d.query("人员", 'SELECT "须改口令" FROM "人员" WHERE "编号" = ?',
+                                 ("zhang01",)), [(0,)])
 
 
 if __name__ == "__main__":

@@ -261,7 +261,12 @@ private slots:
         SetState("new", Col::MustChange, 1);
         SetState("clerk", Col::LastSignIn, "2026-12-17T15:32:36.123Z");
         Open();
-        QCOMPARE(GridRows(), (QStringList{"admin|李明|系统管理员|正常|",
+        // The sign-in recorded its own time; a fixed one instead, read when the window
+        // becomes active again.
+        SetState("admin", Col::LastSignIn, "2026-01-01T00:00:00.000Z");
+        Form2->Show();
+        OperatorsForm->Show();
+        QCOMPARE(GridRows(), (QStringList{"admin|李明|系统管理员|正常|2026-01-01 08:00",
                                           "clerk|王芳|操作员|正常|2026-12-17 23:32",
                                           "guest|赵六|操作员|无口令|", "locked|甲|操作员|已锁定|",
                                           "waiting|乙|操作员|已锁定|", "new|丙|操作员|须改口令|"}));
