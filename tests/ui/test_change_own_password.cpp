@@ -91,8 +91,8 @@ private slots:
         QTest::addColumn<int>("failuresAfter");
         const QString wrongOld = QStringLiteral("原口令不正确!");
         const QString right = AccountTables::kPassword;
-        QTest::newRow("wrong old password counted") << 0 << QStringList{"old-pass-1"}
-                                                    << QStringList{wrongOld} << 1;
+        QTest::newRow("wrong old password counted")
+            << 0 << QStringList{"old-pass-1"} << QStringList{wrongOld} << 1;
         QTest::newRow("the fifth wrong one, then the right one waits")
             << 4 << QStringList{"Wrong-Pass", right}
             << QStringList{wrongOld, SignInLimit::ThrottledMessage(SignInLimit::FirstWaitSeconds)}
