@@ -10,8 +10,6 @@ import unittest
 from desktop import Desktop, wait_for
 
 NEW_PASSWORD = "b7#Kq9!mZ2xw"
-ACCOUNT_STATE = (("须改口令", "BOOLEAN"), ("失败次数", "INTEGER"), ("锁定至", "VARCHAR(24)"),
-                 ("最近登录", "VARCHAR(24)"), ("最近工作站", "VARCHAR(64)"))
 
 
 class PasswordWindows(unittest.TestCase):
@@ -20,7 +18,7 @@ class PasswordWindows(unittest.TestCase):
         d = self.desktop
         d.init_tables()
         d.add_operator("admin", "李明", "A1", "系统管理员", "pw-admin-1")
-        d.add_operator("new01", "周八", "B1", "人事专员", "One-Time-7q")
+        d.add_operator("new01", "周八", "B1", "人事专员", "Before-9z")
         for number, name in (("A1", "系统管理员"), ("B1", "人事专员")):
             d.execute("身份", 'INSERT INTO "身份" VALUES (?, ?)', (number, name))
         d.execute("权限", 'INSERT INTO "权限" VALUES ("A1", 1, 1, 1, 1, 1, 1)')
@@ -109,15 +107,10 @@ class PasswordWindows(unittest.TestCase):
         d.sign_in("new01", NEW_PASSWORD)
 
     def flag_must_change(self, job_no):
-        """Sets "须改口令" of the operator, adding the account state's columns to a personnel
-        table made without them."""
-        d = self.desktop
-        present = {row[1] for row in d.query("人员", 'PRAGMA table_info("人员")')}
-        for column, kind in ACCOUNT_STATE:
-            if column not in present:
-                d.execute("人员", 'ALTER TABLE "人员" ADD COLUMN "%s" %s' % (column, kind))
-        d.execute("人员", 'UPDATE "人员" SET "须改口令" = 1 WHERE "编号" = ?', (job_no,))
-
+        """Gives the operator a password chosen by the administrator, who asks for a new
+        one at the next sign-in."""
+        self.desktop.admin("passwd", "--dir", self.desktop.data_dir, job_no, "--password-stdin",
+                           "--must-change", stdin="One-Time-7q\n")
 
 if __name__ == "__main__":
     unittest.main()

@@ -331,6 +331,9 @@ private slots:
             << QStringList{"upgrade", "--owner=", "--dir", "@"} << "--owner 的角色为空";
         QTest::newRow("second --owner")
             << QStringList{"upgrade", "--owner", "a", "--owner=b"} << "--owner 只能给一次";
+        QTest::newRow("--must-change to a command without passwords")
+            << QStringList{"unlock", "--dir", "@", "bob", "--must-change"}
+            << unknown + "--must-change";
         QTest::newRow("--owner to a command without roles")
             << QStringList{"list", "--owner", "a"} << unknown + "--owner";
         QTest::newRow("an option after -- is an argument")

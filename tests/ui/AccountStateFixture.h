@@ -9,6 +9,7 @@
 #include "Schema.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 // The personnel table's layout with the five columns of the account state.
 inline TableDef PersonnelWithAccountState() {

@@ -72,7 +72,8 @@ const QVector<Command> &Commands() {
         {QStringLiteral("import-legacy"),
          QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),
          QStringLiteral(
-             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存；"
+             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存，"
+             "有口令的操作员下次登录时须设置新口令；"
              "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录"),
          OptDir | OptForce | OptReplace, 1, 1, RunImportLegacy},
     };

@@ -53,6 +53,15 @@ QStringList AddMissingColumns(const QString &directory, const TableDef &def,
         return {};
     if (connection.IsReadOnly())
         connection.Fail(SQLITE_READONLY);
+    // The settings every writer of a table file uses: a file found in WAL mode goes back
+    // to a rollback journal where no other program holds it, and the change is on the
+    // disk when this returns.
+    try {
+        connection.Execute("PRAGMA journal_mode=DELETE");
+    } catch (const EDatabaseError &) {
+        // Another program has the file open in WAL mode; the change works either way.
+    }
+    connection.Execute("PRAGMA synchronous=FULL");
     // Looked at again inside the transaction: another run may have added them meanwhile.
     connection.Execute("BEGIN IMMEDIATE");
     QStringList added;
