@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 QPointer<TOperatorsForm> OperatorsForm;
@@ -161,6 +162,20 @@ void TOperatorsForm::Reread(const QString &jobNo) {
         Table1->Locate(Col::JobNo, jobNo, loCaseInsensitive);
 }
 
+void TOperatorsForm::RereadAndShow(const QString &jobNo, QString &password) {
+    // The grid shows the operator's row behind the box. A failure to read it must not
+    // lose the password, which exists nowhere else: it is shown first, then the error.
+    std::exception_ptr failure;
+    try {
+        Reread(jobNo);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ShowPasswordOnce(password);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void TOperatorsForm::RunAction(const std::function<void()> &action, const QString &jobNo) {
     try {
         action();
@@ -201,10 +216,10 @@ void TOperatorsForm::AddButtonClick(QObject *) {
                                           added = row.jobNo;
                                           return true;
                                       });
-    // The grid shows the new operator behind the box.
-    Reread(added);
     if (stored)
-        ShowPasswordOnce(password);
+        RereadAndShow(added, password);
+    else
+        Reread({});
     CloseIfRightLost();
 }
 
@@ -250,8 +265,7 @@ void TOperatorsForm::ResetButtonClick(QObject *) {
     RunAction(
         [&] {
             QString password = Book().ResetPassword(jobNo);
-            Reread(jobNo);
-            ShowPasswordOnce(password);
+            RereadAndShow(jobNo, password);
         },
         jobNo);
 }

@@ -85,6 +85,8 @@ private:
     // goes on to the error box with nothing read again.
     void RunAction(const std::function<void()> &action, const QString &jobNo = {});
     void Reread(const QString &jobNo);
+    // Reads the grid again on `jobNo`'s row and shows its one-time password once.
+    void RereadAndShow(const QString &jobNo, QString &password);
     // Closes the window when StillPermitted said no; true then.
     bool CloseIfRightLost();
     // The signed-in operator changed their own row: the main window follows.
