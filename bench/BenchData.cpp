@@ -37,7 +37,8 @@ QByteArray Number(char prefix, int i) {
 
 void MakePersonnelTable(const QString &directory, int rows) {
     FillTable(directory, PersonnelTable(), rows,
-              "INSERT INTO \"人员\" VALUES (?1, "
+              "INSERT INTO \"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "
+              "VALUES (?1, "
               "'$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
               "0123456789abcdefghijklmnopqrstuvwxyzABCDEFG', ?2, 'A1', '系统管理员')",
               [](sqlite3_stmt *insert, int i) {
@@ -50,7 +51,8 @@ void MakePersonnelTable(const QString &directory, int rows) {
 
 void MakeFullWidthPersonnelTable(const QString &directory, int rows) {
     FillTable(directory, PersonnelTable(), rows,
-              "INSERT INTO \"人员\" VALUES (?1, "
+              "INSERT INTO \"人员\" (\"编号\", \"口令\", \"姓名\", \"密级编号\", \"密级名称\") "
+              "VALUES (?1, "
               "'$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
               "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl', ?2, "
               "'A123456789', '高级系统管理员甲乙丙')",

@@ -162,6 +162,13 @@ rows += [
      "< 50 ms", verdict(gui["grid_ctrl_end"] < 50)),
     ("memory growth for that window and Ctrl+End", "%.1f MiB (QSqlTableModel + QTableView: %.1f MiB)" % (gui["grid_memory_growth"], gui["qsql_memory_growth"]),
      "< 50 MB", verdict(gui["grid_memory_growth"] * 1.048576 < 50)),
+    ("工号管理 opening, 1,000,000-row personnel table", "%.1f ms" % gui["operators_activation"],
+     "< 150 ms", verdict(gui["operators_activation"] < 150)),
+    ("Ctrl+End to the last of 1,000,000 operators in 工号管理 (状态 worked out per painted row)",
+     "%.1f ms, row %d" % (gui["operators_ctrl_end"], gui["operators_last_row"]),
+     "< 50 ms", verdict(gui["operators_ctrl_end"] < 50)),
+    ("memory growth for 工号管理 and Ctrl+End", "%.1f MiB" % gui["operators_memory_growth"],
+     "< 50 MB", verdict(gui["operators_memory_growth"] * 1.048576 < 50)),
 ]
 
 print("# Benchmarks")

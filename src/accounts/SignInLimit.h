@@ -16,7 +16,9 @@ inline constexpr int LongestWaitSeconds = 15 * 60;
 // FreeFailures, then 30, 60, 120, ... at most LongestWaitSeconds.
 int WaitAfter(int failures);
 // Whether `failures` consecutive failures lock the account.
-inline bool Locks(int failures) { return failures >= LockFailures; }
+inline bool Locks(int failures) {
+    return failures >= LockFailures;
+}
 
 // "口令错误次数过多，请 N 秒后再试!" and "此工号已被锁定，请与系统管理员联系!".
 QString ThrottledMessage(int secondsLeft);

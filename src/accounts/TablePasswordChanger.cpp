@@ -45,6 +45,7 @@ PasswordChanger::Outcome TablePasswordChanger::StorePassword(const QString &newP
         }
         table_.Edit();
         table_.FieldByName(Col::Password).SetAsString(hash);
+        StoreAlongside(table_);
         table_.Post();
         table_.Commit();
     } catch (...) {

@@ -21,10 +21,16 @@ public:
     // (an account that must choose a new password) compares against that value.
     void AdoptMatchedValue(const QString &stored) { matched_ = stored; }
 
-private:
+protected:
     // Opens the table when needed and makes the operator's row current; false without one.
     bool LocateOperator();
+    TTable &People() { return table_; }
+    void ForgetMatch() { matched_.reset(); }
+    // What else the store of a new password writes on the operator's row, in the same
+    // compare-and-set: called with the row in edit and the new hash set.
+    virtual void StoreAlongside(TTable &) {}
 
+private:
     TTable table_;
     QString jobNo_;
     std::optional<QString> matched_; // the "口令" value PasswordMatches matched

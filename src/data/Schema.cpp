@@ -7,12 +7,32 @@ ColumnDef Text(const QString &name, int width) {
 ColumnDef Flag(const QString &name) {
     return {name, QStringLiteral("BOOLEAN")};
 }
+ColumnDef Integer(const QString &name) {
+    return {name, QStringLiteral("INTEGER")};
+}
 } // namespace
+
+const QVector<ColumnDef> &AccountStateColumns() {
+    static const QVector<ColumnDef> columns{Flag(Col::MustChange), Integer(Col::Failures),
+                                            Text(Col::WaitUntil, 24), Text(Col::LastSignIn, 24),
+                                            Text(Col::LastWorkstation, 64)};
+    return columns;
+}
+
+bool IsAccountStateColumn(const QString &name) {
+    for (const ColumnDef &column : AccountStateColumns()) {
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 const TableDef &PersonnelTable() {
     static const TableDef def{QStringLiteral("人员"),
-                              {Text(Col::JobNo, 10), Text(Col::Password, 128), Text(Col::Name, 20),
-                               Text(Col::LevelNo, 10), Text(Col::LevelName, 20)},
+                              QVector<ColumnDef>{Text(Col::JobNo, 10), Text(Col::Password, 128),
+                                                 Text(Col::Name, 20), Text(Col::LevelNo, 10),
+                                                 Text(Col::LevelName, 20)} +
+                                  AccountStateColumns(),
                               {Col::JobNo}};
     return def;
 }

@@ -34,13 +34,19 @@ inline const QString LevelName = QStringLiteral("密级名称");
 inline const QString PermissionNo = QStringLiteral("权限编号");
 // The account state of the personnel table, absent from tables of earlier versions.
 inline const QString MustChange = QStringLiteral("须改口令"); // BOOLEAN: at the next sign-in
-inline const QString Failures = QStringLiteral("失败次数");   // INTEGER: consecutive failed sign-ins
+inline const QString Failures = QStringLiteral("失败次数"); // INTEGER: consecutive failed sign-ins
 // VARCHAR(24): no sign-in before this time (UTC, "2026-12-17T15:32:36.123Z"); empty: none.
 // From LockFailures failures on the account is locked until an administrator unlocks it.
 inline const QString WaitUntil = QStringLiteral("锁定至");
 inline const QString LastSignIn = QStringLiteral("最近登录");        // VARCHAR(24), UTC as above
 inline const QString LastWorkstation = QStringLiteral("最近工作站"); // VARCHAR(64): host name
 } // namespace Col
+
+// The account state's columns, in their order at the end of PersonnelTable(). Each is
+// optional: a personnel table without them (an earlier version's, or one made by hand)
+// works as before, and `renshi-admin upgrade` adds them.
+const QVector<ColumnDef> &AccountStateColumns();
+bool IsAccountStateColumn(const QString &name); // letter case ignored
 
 // Creates the table file `directory`/def.FileName() with its table and indexes, mode
 // 0600 whatever the umask, or 0660 in a directory with the set-group-ID bit (the shared

@@ -68,6 +68,9 @@ public:
     bool Confirm(const QString &caption, const QString &question) {
         return boxes_.Confirm(caption, question);
     }
+    bool Ask(const QString &caption, const QString &question) {
+        return boxes_.Ask(caption, question);
+    }
     // Every other modal box of the program goes through here, so that activation stays
     // with the form under it. Returns QMessageBox::exec()'s result.
     int ExecMessageBox(QMessageBox &box) { return boxes_.Exec(box); }

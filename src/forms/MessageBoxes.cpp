@@ -95,6 +95,17 @@ bool TMessageBoxes::Confirm(const QString &caption, const QString &question) {
     return answer == QMessageBox::Ok && box.clickedButton() == box.button(QMessageBox::Ok);
 }
 
+bool TMessageBoxes::Ask(const QString &caption, const QString &question) {
+    QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText); // a name in the question is no markup
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    const int answer = Exec(box);
+    return answer == QMessageBox::Yes && box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 int TMessageBoxes::Exec(QMessageBox &box) {
     if (activation_)
         activation_->ModalBoxOpening();

@@ -22,6 +22,9 @@ public:
     // The question box: question icon, "确定" and "取消". True only when "确定" was
     // pressed; closing the box counts as "取消".
     bool Confirm(const QString &caption, const QString &question);
+    // The yes/no box: question icon, "是" and "否", "否" the default. True only when "是"
+    // was pressed; closing the box counts as "否".
+    bool Ask(const QString &caption, const QString &question);
     // Every other modal box goes through here. Returns QMessageBox::exec()'s result.
     int Exec(QMessageBox &box);
 

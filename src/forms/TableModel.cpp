@@ -29,7 +29,7 @@ int TTableModel::FieldIndex(int column) const {
 bool TTableModel::ColumnReadOnly(int column) const {
     if (column < 0 || column >= columns_.size())
         return true;
-    return columns_[column].ReadOnly || FieldIndex(column) < 0;
+    return columns_[column].ReadOnly || columns_[column].Display || FieldIndex(column) < 0;
 }
 
 void TTableModel::ResolveColumns() {
@@ -120,7 +120,8 @@ void TTableModel::CurrentValueChanged(int fieldIndex) {
     if (row < 0 || row >= rows_)
         return;
     for (int column = 0; column < fieldIndex_.size(); ++column) {
-        if (fieldIndex_[column] == fieldIndex) {
+        // A worked-out column may read any field of the row.
+        if (fieldIndex_[column] == fieldIndex || columns_[column].Display) {
             const QModelIndex cell = index(row, column);
             emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
         }
@@ -136,8 +137,12 @@ int TTableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QString TTableModel::CellText(int row, int column) const {
+    if (!table_ || !table_->Active() || row < 0 || row >= rows_)
+        return {};
+    if (column >= 0 && column < columns_.size() && columns_[column].Display)
+        return columns_[column].Display(*table_, row);
     const int field = FieldIndex(column);
-    if (!table_ || !table_->Active() || field < 0 || row < 0 || row >= rows_)
+    if (field < 0)
         return {};
     // The table gives the current row as it stands: a pending edit, or a new row.
     return table_->DisplayText(row, field);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class TTable;
 
@@ -13,6 +14,11 @@ struct TColumn {
     QString Title; // the field name when empty
     int Width = 0; // pixels; 0 for the field's default width
     bool ReadOnly = false;
+    // A column shown as worked out from its row rather than as one field holds it: the
+    // text for the row at `position`, read through the table's positional access
+    // (ValueAt), as the grid itself reads. Such a column is read-only, and FieldName may
+    // name no field of the table.
+    std::function<QString(const TTable &table, int position)> Display = {};
 };
 
 // The rows of a table object as a Qt model. It reads through the table's positional

@@ -1,6 +1,7 @@
 #include "PasswordChange.h"
 
 #include "Application.h"
+#include "LimitRefusal.h"
 
 #include <QLineEdit>
 
@@ -16,7 +17,10 @@ bool TPasswordChangeForm::Execute(PasswordChanger &changer, const QString &opera
 
 void TPasswordChangeForm::Button1Click(QObject *) {
     if (!Changer()->PasswordMatches(Edit1->text())) {
-        Application->ShowMessage(QStringLiteral("原口令不正确!"));
+        // The limit on failed sign-ins holds: the old password was not even checked.
+        const std::optional<SignInOutcome> refusal = Changer()->LimitRefusal();
+        Application->ShowMessage(refusal ? LimitRefusalMessage(*refusal)
+                                         : QStringLiteral("原口令不正确!"));
         Edit1->setFocus();
         return;
     }

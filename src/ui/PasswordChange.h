@@ -5,7 +5,8 @@
 #include <QPointer>
 
 // "修改密码": the signed-in operator types the old password and the new one twice. The
-// old password is checked first (a wrong one counts as a failed sign-in), then the new
+// old password is checked first (a wrong one counts as a failed sign-in, and while the
+// limit on those holds it is refused unchecked, with the limit's message), then the new
 // one against the rules; each refusal leaves the window open with what was typed.
 class TPasswordChangeForm : public TPasswordForm {
     Q_OBJECT

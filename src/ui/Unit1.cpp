@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
+#include "AccountBook.h"
 #include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
-#include "Password.h"
+#include "LimitRefusal.h"
+#include "NewPassword.h"
 #include "Schema.h"
 #include "Table.h"
 #include "Unit2.h"
@@ -35,6 +37,17 @@ TForm1::TForm1() : TForm(QStringLiteral("Form1")) {
     });
 }
 
+TForm1::~TForm1() = default;
+
+AccountBook &TForm1::Book() {
+    const QString directory = DataDirectory();
+    if (!book_ || directory != bookDirectory_) {
+        book_ = AccountBookAt(directory);
+        bookDirectory_ = directory;
+    }
+    return *book_;
+}
+
 void TForm1::FormActivate(QObject *) {
     Table1->SetDatabaseName(DataDirectory());
     Table1->Open();
@@ -62,28 +75,54 @@ void TForm1::Edit1KeyDown(QObject *, Word &Key, TShiftState) {
 void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     if (Key != VK_RETURN)
         return;
-    // A server that checks passwords itself answers for the job number the box holds now.
-    if (AccountCheck *accounts = Table1->Accounts()) {
-        const SignInOutcome outcome = accounts->SignIn(Edit1->text(), Edit2->text());
-        if (outcome.status == SignInOutcome::Status::NoSuchNumber)
-            return RefuseJobNumber();
-        if (outcome.status == SignInOutcome::Status::WrongPassword)
-            return RefusePassword();
-        UserName = outcome.name;
-        UserLevelNo = outcome.levelNumber;
-        UserLevelName = outcome.levelName;
-        return Enter();
-    }
-    // Whatever the job-number box holds now, the empty text included.
-    if (!Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive))
+    // On the table files the window's own lookup comes first, as at the job-number step:
+    // a table its activation could not open ends the step with that table's error. A
+    // server that checks passwords itself answers for the job number the box holds now.
+    if (Table1->Accounts() == nullptr &&
+        !Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive))
         return RefuseJobNumber();
-    // "口令" holds a hash; the check is exact and case-sensitive.
-    if (!VerifyPassword(Table1->FieldByName(Col::Password).AsString(), Edit2->text()))
-        return RefusePassword();
-    UserName = Table1->FieldByName(Col::Name).AsString();
-    UserLevelNo = Table1->FieldByName(Col::LevelNo).AsString();
-    UserLevelName = Table1->FieldByName(Col::LevelName).AsString();
+    // The book checks the password ("口令" holds a hash; the check is exact and
+    // case-sensitive) and keeps the limit on failures.
+    const SignInOutcome outcome = Book().SignIn(Edit1->text(), Edit2->text());
+    switch (outcome.status) {
+    case SignInOutcome::Status::NoSuchNumber:
+        return RefuseJobNumber();
+    case SignInOutcome::Status::WrongPassword:
+        return RefusePassword(QStringLiteral("口令不正确!"));
+    case SignInOutcome::Status::Throttled:
+    case SignInOutcome::Status::Locked:
+        return RefusePassword(LimitRefusalMessage(outcome));
+    case SignInOutcome::Status::SignedIn:
+        break;
+    }
+    // A server's answer does not give the number as stored: it matched the typed one.
+    const QString jobNo = outcome.jobNumber.isEmpty() ? Edit1->text() : outcome.jobNumber;
+    if (outcome.mustChange && !ChooseNewPassword(jobNo, outcome.name))
+        return StaySignedOut();
+    UserJobNo = jobNo;
+    UserName = outcome.name;
+    UserLevelNo = outcome.levelNumber;
+    UserLevelName = outcome.levelName;
     Enter();
+}
+
+bool TForm1::ChooseNewPassword(const QString &jobNo, const QString &name) {
+    try {
+        // Asked for right after the sign-in: it compares against the value just verified.
+        const std::unique_ptr<PasswordChanger> changer = Book().ChangerFor(jobNo);
+        return FormWhenNeeded(NewPasswordForm)->Execute(*changer, name);
+    } catch (...) {
+        // Not let in without the new password: the error is shown at the login window.
+        StaySignedOut();
+        throw;
+    }
+}
+
+void TForm1::StaySignedOut() {
+    EndSessions();
+    Edit1->clear();
+    Edit2->clear();
+    Edit1->setFocus();
 }
 
 void TForm1::RefuseJobNumber() {
@@ -93,8 +132,8 @@ void TForm1::RefuseJobNumber() {
     Edit1->setFocus();
 }
 
-void TForm1::RefusePassword() {
-    Application->ShowMessage(QStringLiteral("口令不正确!"));
+void TForm1::RefusePassword(const QString &message) {
+    Application->ShowMessage(message);
     Edit2->clear();
     Edit2->setFocus();
 }

@@ -1,9 +1,13 @@
 #include "Unit2.h"
 
+#include "AccountBook.h"
 #include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "Look.h"
+#include "ModalForm.h"
+#include "Operators.h"
+#include "PasswordChange.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 #include "Table.h"
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,6 +60,10 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
     OnActivate = [this](QObject *sender) { FormActivate(sender); };
     OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
     connect(N3, &QAction::triggered, this, [this] { Application->Guard([this] { N3Click(N3); }); });
+    connect(N13, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N13Click(N13); }); });
+    connect(N15, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N15Click(N15); }); });
     connect(N19, &QAction::triggered, this,
             [this] { Application->Guard([this] { N19Click(N19); }); });
 }
@@ -144,22 +153,44 @@ void TForm2::N3Click(QObject *) {
         Form3->Show();
 }
 
+void TForm2::N13Click(QObject *) {
+    // Signed out: nobody's password to change.
+    if (!isVisible())
+        return;
+    const std::unique_ptr<PasswordChanger> changer = Form1->Book().ChangerFor(Form1->UserJobNo);
+    FormWhenNeeded(PasswordChangeForm)->Execute(*changer, Form1->UserName);
+}
+
+void TForm2::N15Click(QObject *) {
+    if (MayManagePermissions())
+        FormWhenNeeded(OperatorsForm)->Show();
+}
+
 void TForm2::N19Click(QObject *) {
     Close();
 }
 
 void TForm2::FormClose(QObject *, TCloseAction &) {
-    // Whoever sits down at the login window next must not find the permission window
-    // open: it closes through its own close procedure (tables closed, unsaved changes
-    // dropped, this window's step run). Should that fail, its error has been shown and
-    // the window is hidden all the same; the sign-out goes on.
+    // Whoever sits down at the login window next must not find the permission window or
+    // 工号管理 open: each closes through its own close procedure (tables closed, unsaved
+    // changes dropped, this window's step run). Should that fail, its error has been shown
+    // and the window is hidden all the same; the sign-out goes on.
     if (Form3 && Form3->isVisible()) {
         Form3->Close();
         if (Form3->isVisible())
             Form3->Hide();
     }
+    if (OperatorsForm && OperatorsForm->isVisible()) {
+        OperatorsForm->Close();
+        if (OperatorsForm->isVisible())
+            OperatorsForm->Hide();
+    }
     // The operator's session on a server ends with the sign-out.
     EndSessions();
+    // The login window comes back with the focus in the password box, where the sign-in
+    // left it: the window system may have moved it while the window was hidden (its
+    // answer to the new-password window's closing can come after the window has gone).
+    Form1->Edit2->setFocus();
     Form1->Show();
 }
 

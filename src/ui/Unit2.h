@@ -43,6 +43,8 @@ public:
 
     void FormActivate(QObject *Sender);
     void N3Click(QObject *Sender);
+    void N13Click(QObject *Sender);
+    void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);
     void FormClose(QObject *Sender, TCloseAction &Action);
 
@@ -51,6 +53,9 @@ public:
     // Shows a gated group, or hides it with every entry below it disabled, so that nothing
     // reaches a hidden entry (an accessibility "press", a shortcut) either.
     void SetGroupShown(int order, bool shown);
+    // Whether the signed-in operator may use "权限管理" and "工号管理" now, read from the
+    // table itself.
+    bool MayManagePermissions();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -61,8 +66,6 @@ private:
     // Table1 closed and opened afresh on the permission table, on the row of the signed-in
     // operator's identity; false when there is no such row.
     bool OpenOperatorsPermissionRow();
-    // Whether the signed-in operator may use "权限管理" now, read from the table itself.
-    bool MayManagePermissions();
 };
 
 extern TForm2 *Form2;

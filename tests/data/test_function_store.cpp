@@ -137,7 +137,7 @@ private slots:
     void aTableOpenedBeforeTheSignInShowsItsRowsAfterIt() {
         const auto twin = UnsignedTwin();
         auto t = Open(twin->path());
-        QCOMPARE(t->FieldCount(), 5);
+        QCOMPARE(t->FieldCount(), PersonnelTable().columns.size());
         QCOMPARE(t->FieldByName(kJobNo).AsString(), QString());
         ExpectSessionEnded(ErrorOf([&] { t->Locate(kJobNo, QStringLiteral("A1"), {}); }));
         t->Insert();

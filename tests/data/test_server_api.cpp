@@ -377,7 +377,7 @@ private slots:
                       {token});
         QVERIFY(answer.row.value(0).toInt() > 0);
         QCOMPARE(answer.row.value(1), answer.row.value(0));
-        QCOMPARE(answer.row.value(2), QStringLiteral("5"));
+        QCOMPARE(answer.row.value(2), QString::number(PersonnelTable().columns.size()));
     }
 
     // A backend keeps the statement of a lookup it made; the columns an administrator adds

@@ -32,7 +32,8 @@ const QByteArray kHalfWritten =
 void FillPeople(TempDataDir &dir) {
     dir.Exec(QStringLiteral("人员.db"),
              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                            "WHERE i < %1) INSERT INTO 人员 SELECT 'J' || i, '', '名字' || i, "
+                            "WHERE i < %1) INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, 密级名称) "
+                            "SELECT 'J' || i, '', '名字' || i, "
                             "'L1', '一级' FROM n")
                  .arg(kPeople));
 }

@@ -70,7 +70,9 @@ private slots:
         QTest::addColumn<int>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<QString>("indexed");
-        QTest::newRow("人员") << 0 << QStringList{"编号", "口令", "姓名", "密级编号", "密级名称"}
+        QTest::newRow("人员") << 0 << QStringList{"编号",     "口令",      "姓名",     "密级编号",
+                                                  "密级名称", "须改口令",  "失败次数", "锁定至",
+                                                  "最近登录", "最近工作站"}
                               << "编号";
         QTest::newRow("身份") << 1 << QStringList{"编号", "名称"} << "编号";
         QTest::newRow("权限") << 2 << QStringList{"权限编号", "人事档案", "报表打印", "工资管理",
@@ -102,8 +104,15 @@ private slots:
             // "权限编号" is as wide as the identity table's "编号".
             QCOMPARE(t->Fields(0).Size(), 10);
         }
-        if (def.stem == QStringLiteral("人员"))
+        if (def.stem == QStringLiteral("人员")) {
             QCOMPARE(t->FieldByName(Col::Password).Size(), 128);
+            // The account state: a flag, a count read as text of any length, two times.
+            QCOMPARE(t->FieldByName(Col::MustChange).DataType(), TFieldType::ftBoolean);
+            QCOMPARE(t->FieldByName(Col::Failures).DataType(), TFieldType::ftString);
+            QCOMPARE(t->FieldByName(Col::Failures).Size(), 0);
+            QCOMPARE(t->FieldByName(Col::WaitUntil).Size(), 24);
+            QCOMPARE(t->FieldByName(Col::LastWorkstation).Size(), 64);
+        }
     }
 
     void createRefusesAnExistingFile() {

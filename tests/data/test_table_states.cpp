@@ -61,7 +61,7 @@ private slots:
             t.FieldByName(QStringLiteral("工号"));
         };
         const Operation fieldsFirst = [](TTable &t, TField *) { t.Fields(0); };
-        const Operation fieldsPastLast = [](TTable &t, TField *) { t.Fields(5); };
+        const Operation fieldsPastLast = [](TTable &t, TField *) { t.Fields(t.FieldCount()); };
         const Operation fieldsNegative = [](TTable &t, TField *) { t.Fields(-1); };
         const Operation insert = [](TTable &t, TField *) { t.Insert(); };
         const Operation append = [](TTable &t, TField *) { t.Append(); };
@@ -138,7 +138,8 @@ private slots:
             {"browse: Locate on a missing column", Setup::Browse, locateMissingColumn,
              T + QStringLiteral("未发现字段 '工号'"), S::dsBrowse, 3},
             {"browse: Fields past the last column", Setup::Browse, fieldsPastLast,
-             QStringLiteral("列表索引越界 (5)"), S::dsBrowse, 3},
+             QStringLiteral("列表索引越界 (%1)").arg(PersonnelTable().columns.size()), S::dsBrowse,
+             3},
             {"browse: Fields(-1)", Setup::Browse, fieldsNegative,
              QStringLiteral("列表索引越界 (-1)"), S::dsBrowse, 3},
             {"browse: Cancel", Setup::Browse, cancel, {}, S::dsBrowse, 3},

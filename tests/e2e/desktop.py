@@ -248,6 +248,11 @@ class Desktop:
     def close_active_window(self):
         self.key("alt+F4")
 
+    def screenshot(self, path):
+        """Saves what the display shows now as a PNG file."""
+        subprocess.run(["import", "-window", "root", path], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     # --- reading the windows ---------------------------------------------------------
     def application(self):
         def find():

@@ -111,6 +111,7 @@ private slots:
     void escapeDropsANewRow();
     void readOnlyColumnsOpenButTakeNoTyping();
     void readOnlyTableTakesNoTypingNorNewRows();
+    void workedOutColumnReadsItsRow();
     void cellClickTrigger_data();
     void cellClickTrigger();
     void cellClickSeesTheClickedRowCurrent();
@@ -533,6 +534,38 @@ void DBGridTest::readOnlyTableTakesNoTypingNorNewRows() {
     w.Key(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(w.table.State(), TDataSetState::dsBrowse);
     QCOMPARE(boxes_->Count(), 0); // no confirmation, no error: nothing can change here
+    QCOMPARE(StoredNumbers(*data_), (QStringList{"A1", "B2", "C3"}));
+}
+
+// A column worked out from its row: each row's own values, what a pending edit holds on
+// the current row, repainted when a field it reads changes, and never typed into.
+void DBGridTest::workedOutColumnReadsItsRow() {
+    const auto both = [](const TTable &table, int position) {
+        return table.DisplayText(position, 0) + QLatin1Char('/') + table.DisplayText(position, 1);
+    };
+    GridWindow w(QStringLiteral("身份.db"), {{Number, QString(), 40, true},
+                                             {QStringLiteral("两者"), QString(), 80, false, both}});
+    w.table.Open();
+    QCOMPARE(w.grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("两者"));
+    QCOMPARE(w.Cell(0, 1).data().toString(), QStringLiteral("A1/甲"));
+    QCOMPARE(w.Cell(2, 1).data().toString(), QStringLiteral("C3/丙"));
+    QVERIFY(w.grid->Model()->ColumnReadOnly(1)); // though not asked to be
+    QSignalSpy changed(w.grid->model(), &QAbstractItemModel::dataChanged);
+    w.table.Edit();
+    w.table.FieldByName(Name).SetAsString(QStringLiteral("新"));
+    QCOMPARE(w.Cell(0, 1).data().toString(), QStringLiteral("A1/新"));
+    bool repainted = false;
+    for (const QList<QVariant> &signal : changed) {
+        const auto from = signal[0].value<QModelIndex>(), to = signal[1].value<QModelIndex>();
+        repainted |= from.row() <= 0 && to.row() >= 0 && from.column() <= 1 && to.column() >= 1;
+    }
+    QVERIFY(repainted);
+    w.table.Cancel();
+    w.Click(1, 1);
+    w.Key(Qt::Key_F2);
+    QVERIFY(w.grid->Editor() == nullptr || w.grid->Editor()->isReadOnly());
+    w.Type(QStringLiteral("x"));
+    QCOMPARE(w.table.State(), TDataSetState::dsBrowse);
     QCOMPARE(StoredNumbers(*data_), (QStringList{"A1", "B2", "C3"}));
 }
 

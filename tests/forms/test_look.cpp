@@ -1,4 +1,4 @@
-// The application's title, its two message boxes, and the fonts and the password
+// The application's title, its message boxes, and the fonts and the password
 // character that the designs rely on.
 #include "Application.h"
 #include "Exceptions.h"
@@ -31,6 +31,8 @@ private slots:
     void boxIsCentredOnTheScreen();
     void errorBoxLook();
     void errorBoxOfException();
+    void yesNoBoxAnswers_data();
+    void yesNoBoxAnswers();
 
     void designFontsMapToSimplifiedChineseFaces_data();
     void designFontsMapToSimplifiedChineseFaces();
@@ -183,6 +185,34 @@ void LookTest::errorBoxOfException() {
     MessageBoxRecorder boxes;
     Application->ShowException(EDatabaseError(QStringLiteral("无法打开 人员.db")));
     QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("无法打开 人员.db.")});
+}
+
+void LookTest::yesNoBoxAnswers_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("是") << "是" << true;
+    QTest::newRow("否") << "否" << false;
+    QTest::newRow("Enter takes the default: 否") << "" << false;
+    QTest::newRow("the close box counts as 否") << MessageBoxRecorder::CloseBox << false;
+}
+
+void LookTest::yesNoBoxAnswers() {
+    QFETCH(QString, answer);
+    QFETCH(bool, yes);
+    MessageBoxRecorder boxes;
+    boxes.AnswerWith(answer);
+    Qt::TextFormat format = Qt::AutoText;
+    boxes.WhileShown = [&](QMessageBox *box) { format = box->textFormat(); };
+    // A name in the question is shown as it is, never as markup.
+    QCOMPARE(Application->Ask(QStringLiteral("确认"), QStringLiteral("删除工号 <b>x</b> 吗?")),
+             yes);
+    const RecordedMessageBox &box = boxes.Last();
+    QCOMPARE(box.title, QStringLiteral("确认"));
+    QCOMPARE(box.text, QStringLiteral("删除工号 <b>x</b> 吗?"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void LookTest::designFontsMapToSimplifiedChineseFaces_data() {

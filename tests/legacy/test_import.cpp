@@ -79,6 +79,18 @@ void TestImport::importsAllThreeTables() {
     QVERIFY(!VerifyPassword(Cell(*people, 0, Col::Password), QStringLiteral("旧口令")));
     QCOMPARE(Cell(*people, 1, Col::Password), QString()); // no password stays none
     QVERIFY(VerifyPassword(Cell(*people, 2, Col::Password), QStringLiteral("second")));
+    // The old passwords were kept in clear text: each operator with one must choose a new
+    // one. The account state follows the default columns, before the old further ones.
+    QVERIFY2(
+        run.out.contains(QStringLiteral("这 2 个操作员的口令原以明文保存，下次登录时须设置新口令")),
+        qPrintable(run.out));
+    QStringList state;
+    for (int row = 0; row < 3; ++row)
+        state << Cell(*people, row, Col::MustChange) + QLatin1Char('/') +
+                     Cell(*people, row, Col::Failures) + QLatin1Char('/') +
+                     Cell(*people, row, Col::WaitUntil);
+    QCOMPARE(state, (QStringList{"True/0/", "False/0/", "True/0/"}));
+    QCOMPARE(people->Fields(PersonnelTable().columns.size()).FieldName(), QStringLiteral("入职"));
 
     auto permissions = Opened(data.path(), PermissionTable());
     QCOMPARE(permissions->RecordCount(), 2);
@@ -179,6 +191,9 @@ void TestImport::refusals_data() {
                                             << "缺少列“密级名称”";
     QTest::newRow("default column of the wrong type") << "type"
                                                       << "列“口令”是短整型 (S)";
+    QTest::newRow("a column named like the account state's")
+        << "state"
+        << "列“失败次数”与本系统的账户状态列同名";
     QTest::newRow("text not GBK") << "gbk"
                                   << "第 1 行的 '姓名' 列：不是有效的 GBK 文字";
     QTest::newRow("old directory missing") << "nodir"
@@ -212,6 +227,15 @@ void TestImport::refusals() {
                                    alpha("姓名", 20),
                                    alpha("密级编号", 10),
                                    alpha("密级名称", 20)},
+                                  {}));
+    } else if (kind == "state") {
+        QVERIFY(WriteOldPersonnel(old.path(),
+                                  {alpha("编号", 10),
+                                   alpha("口令", 20),
+                                   alpha("姓名", 20),
+                                   alpha("密级编号", 10),
+                                   alpha("密级名称", 20),
+                                   {Gbk(QStringLiteral("失败次数")), pxfShort, 2}},
                                   {}));
     } else if (kind == "gbk") {
         QVERIFY(WriteOldPersonnel(

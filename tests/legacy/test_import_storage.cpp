@@ -163,12 +163,12 @@ void TestImportStorage::diskFills_data() {
     QTest::addColumn<int>("roomKiB");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("table"); // the new table being written when it failed
-    // The new personnel table of 3000 rows takes 172 KiB, the other two 12 KiB each.
+    // The new personnel table of 3000 rows takes 188 KiB, the other two 12 KiB each.
     QTest::newRow("disk already full") << true << 0 << "磁盘已满"
                                        << "人员.db";
     QTest::newRow("disk fills in the personnel table") << true << 64 << "磁盘已满"
                                                        << "人员.db";
-    QTest::newRow("disk fills after the personnel table") << true << 188 << "磁盘已满"
+    QTest::newRow("disk fills after the personnel table") << true << 204 << "磁盘已满"
                                                           << "身份.db";
     QTest::newRow("file size limit") << false << 64 << "输入输出错误"
                                      << "人员.db";

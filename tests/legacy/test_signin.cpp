@@ -1,11 +1,15 @@
 // The program on the earlier system's tables: started on them, it points the way; after
 // renshi-admin import-legacy, an operator signs in with the old password in the real
-// login window and sees the menu groups of the imported permission row.
+// login window, chooses a new one, and sees the menu groups of the imported permission
+// row.
 
+#include "NewPassword.h"
 #include "OldTables.h"
 #include "ShellFixture.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 extern "C" {
 #include <paradox.h>
@@ -65,8 +69,24 @@ private slots:
                                 {"b02", "", "李四", "B2", "人事专员"}}));
         QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
         Form1->FormActivate(Form1);
+        // The old password was kept in clear text: it signs in once, and a new one must be
+        // chosen before the main window shows.
+        bool asked = false;
+        TNewPasswordForm *newPassword = FormWhenNeeded(NewPasswordForm);
+        QTimer::singleShot(0, newPassword, [&] {
+            asked = newPassword->isVisible();
+            if (!asked)
+                return;
+            const QString chosen = QStringLiteral("b7#Kq9!mZ2xw");
+            newPassword->Edit1->setText(chosen);
+            newPassword->Edit2->setText(chosen);
+            newPassword->Button1->click();
+            if (newPassword->isVisible())
+                newPassword->Button2->click();
+        });
         Shell::SignIn("a01", QStringLiteral("旧口令"));
-        QCOMPARE(shell->boxes.Count(), 0);
+        QVERIFY(asked);
+        QCOMPARE(shell->boxes.Texts(), QStringList{QStringLiteral("口令已修改。")});
         QVERIFY(Form2->isVisible());
         QCOMPARE(Form1->UserName, QStringLiteral("张三"));
         QCOMPARE(VisibleMenuTitles(), AllMenuTitles());

@@ -30,7 +30,10 @@ bool MessageBoxRecorder::eventFilter(QObject *watched, QEvent *event) {
         return false;
     RecordedMessageBox record;
     record.title = box->windowTitle();
-    record.text = box->text();
+    // A copy of its own: a program that overwrites a secret once shown also overwrites
+    // every copy that shares its buffer.
+    const QString text = box->text();
+    record.text = QString(text.constData(), text.size());
     record.icon = box->icon();
     for (QAbstractButton *button : box->buttons())
         record.buttons << button->text().remove(QLatin1Char('&'));

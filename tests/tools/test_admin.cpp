@@ -331,6 +331,9 @@ private slots:
             << QStringList{"upgrade", "--owner=", "--dir", "@"} << "--owner 的角色为空";
         QTest::newRow("second --owner")
             << QStringList{"upgrade", "--owner", "a", "--owner=b"} << "--owner 只能给一次";
+        QTest::newRow("--must-change to a command without passwords")
+            << QStringList{"unlock", "--dir", "@", "bob", "--must-change"}
+            << unknown + "--must-change";
         QTest::newRow("--owner to a command without roles")
             << QStringList{"list", "--owner", "a"} << unknown + "--owner";
         QTest::newRow("an option after -- is an argument")
@@ -871,7 +874,8 @@ private slots:
         Init();
         const QString path = dir_ + "/人员.db";
         fixture::Exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                            "WHERE i < 115) INSERT INTO 人员 SELECT 'J' || i, '', '名' || i, "
+                            "WHERE i < 115) INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
+                            "密级名称) SELECT 'J' || i, '', '名' || i, "
                             "'A1', '系统管理员' FROM n");
         if (damage == "page") {
             QVERIFY(faults::DamagePage(path, 2)); // the table's first page

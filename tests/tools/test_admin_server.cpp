@@ -3,7 +3,7 @@
 // Skipped without the cluster scripts/test starts. The roles server-init names are this
 // program's own, dropped at the end with all they own.
 
-#include "../data/ServerFixture.h"
+#include "../data/TableFixture.h"
 #include "SqlText.h"
 
 #include <QCoreApplication>
@@ -67,6 +67,56 @@ private:
                        .toUtf8());
     }
     void WriteService() { WriteService(Dir(), QStringLiteral("postgres")); }
+    // The first value of `sql`, {S} standing for the schema; "<error>" when it fails.
+    QString Value(const QByteArray &sql) {
+        PGconn *conn = fixture::server::Connect();
+        PGresult *result =
+            PQexec(conn, QByteArray(sql).replace("{S}", QuotedIdentifier(schema_)).constData());
+        const QString value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
+                                  ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                                  : QStringLiteral("<error>");
+        PQclear(result);
+        PQfinish(conn);
+        return value;
+    }
+    void Sql(const QByteArray &sql) {
+        PGconn *conn = fixture::server::Connect();
+        fixture::server::Run(conn, QByteArray(sql).replace("{S}", QuotedIdentifier(schema_)));
+        PQfinish(conn);
+    }
+    // The personnel table as an earlier version made it, without the account state.
+    void DropAccountState() {
+        QByteArrayList drops;
+        for (const ColumnDef &column : AccountStateColumns())
+            drops << "DROP COLUMN " + QuotedIdentifier(column.name);
+        Sql("ALTER TABLE {S}.\"人员\" " + drops.join(", "));
+    }
+    // How many of the account state's columns the personnel table has.
+    QString StateColumns() {
+        return Value("SELECT count(*) FROM pg_attribute WHERE attrelid = '{S}.\"人员\"'::regclass "
+                     "AND attname IN ('须改口令', '失败次数', '锁定至', '最近登录', '最近工作站') "
+                     "AND NOT attisdropped");
+    }
+    // Every row's default columns, in table order.
+    QString DefaultColumns() {
+        return Value("SELECT string_agg(concat_ws('|', \"编号\", \"口令\", \"姓名\", "
+                     "\"密级编号\", \"密级名称\"), ',' ORDER BY \"行号\") FROM {S}.\"人员\"");
+    }
+    // The identity A1 with the right of system maintenance, Boss (a password) and Clerk
+    // (none), added through the owner's directory.
+    void AddOperators() {
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode, 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "Boss", "老板", "A1", "管理员",
+                        "--password-stdin"},
+                       "Boss-pass-123\n")
+                     .exitCode,
+                 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "Clerk", "职员", "A1", "管理员",
+                        "--no-password"})
+                     .exitCode,
+                 0);
+    }
 
 private slots:
     void initTestCase() {
@@ -233,6 +283,174 @@ private slots:
         QVERIFY2(list.out.contains(QStringLiteral("存储：数据库服务器")) &&
                      list.out.contains(QStringLiteral("编号=hr01")),
                  qPrintable(list.out));
+    }
+
+    // upgrade on a server whose personnel table lacks the account state: the columns are
+    // added and nothing else changes; where the workstations could read the hashes, every
+    // operator with a password must choose a new one. A second run finds nothing to do.
+    void upgradeAddsTheAccountState_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("mustChange"); // operators asked for a new password
+        const QString added = "的数据表 人员 中加上账户状态列：须改口令、失败次数、锁定至、"
+                              "最近登录、最近工作站";
+        QTest::newRow("today's server-init") << "current" << QStringList{added} << "0";
+        QTest::newRow("today's server-init, upgraded from an earlier one")
+            << "current, hashes once readable"
+            << QStringList{added, "有口令的 1 个操作员下次登录时须设置新口令（散列值曾可读）"}
+            << "1";
+        QTest::newRow("an earlier server-init")
+            << "earlier"
+            << QStringList{"其他角色对表的权限已全部收回", added,
+                           "有口令的 1 个操作员下次登录时须设置新口令"}
+            << "1";
+    }
+    void upgradeAddsTheAccountState() {
+        QFETCH(QString, server);
+        QFETCH(QStringList, said);
+        QFETCH(QString, mustChange);
+        WriteService();
+        if (server == "earlier") {
+            PGconn *conn = fixture::server::Connect();
+            for (const QByteArray &statement : postgres::SchemaStatements(schema_))
+                fixture::server::Run(conn, statement);
+            for (const QString &grant : postgres::GrantStatements(schema_, Desk()))
+                fixture::server::Run(conn, grant.toUtf8());
+            PQfinish(conn);
+        } else {
+            QCOMPARE(ServerInit().exitCode, 0);
+            if (server.contains("readable"))
+                Sql("INSERT INTO {S}.\"设置\" (\"名称\", \"值\") VALUES ('口令曾可读', 'true')");
+        }
+        DropAccountState();
+        AddOperators(); // the tool works on the earlier table as before
+        const QString rows = DefaultColumns();
+
+        const QStringList upgrade{"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()};
+        const Run first = Admin(upgrade);
+        QCOMPARE(first.exitCode, 0);
+        for (const QString &text : said)
+            QVERIFY2(first.out.contains(text), qPrintable(first.out));
+        QCOMPARE(StateColumns(), QStringLiteral("5"));
+        QCOMPARE(DefaultColumns(), rows);
+        QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\" WHERE \"须改口令\""), mustChange);
+
+        const Run second = Admin(upgrade);
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.out.contains(QStringLiteral("已经升级过；什么也没有建")),
+                 qPrintable(second.out));
+        QCOMPARE(DefaultColumns(), rows);
+        QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\" WHERE \"须改口令\""), mustChange);
+        // The upgraded table serves the account commands at once.
+        QCOMPARE(Admin({"unlock", "--dir", Dir(), "boss"}).exitCode, 0);
+    }
+
+    // unlock and --must-change on a server: through the owner's service file without a
+    // sign-in (the way back when every administrator is locked out), and from a desk with
+    // an operator signed in; without the columns, a message that names upgrade.
+    void accountCommandsOnTheServer() {
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        AddOperators();
+        Sql("UPDATE {S}.\"人员\" SET \"失败次数\" = 20, \"锁定至\" = '2999-01-01T00:00:00.000Z'");
+        QTemporaryDir desk;
+        const QString d = desk.path() + QLatin1Char('/');
+        WriteService(d, Desk());
+        struct Step {
+            QStringList args;
+            QByteArray input;
+            int exitCode;
+            QString shows;
+        } steps[] = {
+            {{"unlock", "--dir", Dir(), "BOSS"},
+             {},
+             0,
+             "已解锁操作员 Boss：失败次数已清零（原为 20），锁定已解除"},
+            {{"unlock", "--dir", d, "clerk"}, {}, 1, "须先登录：请加 --as 工号"},
+            {{"unlock", "--dir", d, "--as", "boss", "--password-stdin", "clerk"},
+             "Boss-pass-123\n",
+             0,
+             "已解锁操作员 Clerk"},
+            {{"passwd", "--dir", d, "--as", "boss", "--password-stdin", "clerk", "--must-change"},
+             "Boss-pass-123\nClerk-new-789\n",
+             0,
+             "已修改操作员 Clerk 的口令，下次登录时须设置新口令"},
+        };
+        for (const Step &step : steps) {
+            const Run run = Admin(step.args, step.input);
+            QVERIFY2(run.exitCode == step.exitCode && run.out.contains(step.shows),
+                     qPrintable(step.args.join(' ') + QStringLiteral(" → ") +
+                                QString::number(run.exitCode) + QLatin1Char(' ') + run.out));
+        }
+        QCOMPARE(Value("SELECT string_agg(concat_ws('/', \"编号\", \"须改口令\", \"失败次数\", "
+                       "coalesce(\"锁定至\", '-')), ',' ORDER BY \"行号\") FROM {S}.\"人员\""),
+                 QStringLiteral("Boss/f/0/-,Clerk/t/0/-"));
+
+        DropAccountState();
+        const Run without = Admin({"unlock", "--dir", Dir(), "boss"});
+        QCOMPARE(without.exitCode, 1);
+        QVERIFY2(without.out.contains(QStringLiteral(
+                     "服务器上的数据表 人员 缺少账户状态列（须改口令、失败次数、锁定至、最近登录、"
+                     "最近工作站），没有失败次数和锁定可清；renshi-admin upgrade 可以加上")),
+                 qPrintable(without.out));
+        const Run list = Admin({"list", "--dir", Dir()});
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains(QStringLiteral("（人员.db 缺少账户状态列")),
+                 qPrintable(list.out));
+    }
+
+    // migrate-to-server between the layouts: what the files hold of the account state goes
+    // to the server where it has the columns; a server without them takes files whose
+    // state says nothing, and refuses, changing nothing, files whose state would be lost.
+    void migrateAcrossTheLayouts_data() {
+        QTest::addColumn<bool>("serverHasState");
+        QTest::addColumn<QString>("files"); // "current", "asked" (须改口令 set), "earlier"
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("today's files, today's server") << true << "asked" << 0 << "已把 9 行复制到";
+        QTest::newRow("earlier files, today's server")
+            << true << "earlier" << 0 << "已把 9 行复制到";
+        QTest::newRow("today's files, earlier server")
+            << false << "current" << 0 << "已把 9 行复制到";
+        QTest::newRow("files asking for new passwords, earlier server")
+            << false << "asked" << 1
+            << "的数据表 人员 没有账户状态列（须改口令、失败次数、锁定至、最近登录、最近工作站），"
+               "表文件里却有它们的值；请先对服务器运行 renshi-admin upgrade；服务器上什么也没有改";
+    }
+    void migrateAcrossTheLayouts() {
+        QFETCH(bool, serverHasState);
+        QFETCH(QString, files);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QCOMPARE(Admin({"demo", Dir()}).exitCode, 0);
+        const QString people = Dir() + QStringLiteral("人员.db");
+        if (files == "asked")
+            fixture::Exec(people, "UPDATE 人员 SET 须改口令 = 1 WHERE 编号 = 'hr01'");
+        if (files == "earlier") {
+            QStringList kept;
+            for (const ColumnDef &column : PersonnelTable().columns.mid(0, 5))
+                kept << QuotedIdentifier(column.name);
+            fixture::Exec(people,
+                          QStringLiteral("CREATE TABLE 旧 AS SELECT %1 FROM 人员; DROP TABLE "
+                                         "人员; ALTER TABLE 旧 RENAME TO 人员")
+                              .arg(kept.join(", ")));
+        }
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        if (!serverHasState)
+            DropAccountState();
+        const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
+        QCOMPARE(migrate.exitCode, exitCode);
+        QVERIFY2(migrate.out.contains(said), qPrintable(migrate.out));
+        QCOMPARE(Count(QStringLiteral("人员")), exitCode == 0 ? "3" : "0");
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), exitCode == 0 ? 0 : 3);
+        if (exitCode == 0 && serverHasState)
+            QCOMPARE(
+                Value("SELECT string_agg(concat_ws('/', \"编号\", coalesce(\"须改口令\"::text, "
+                      "'-'), coalesce(\"失败次数\"::text, '-')), ',' ORDER BY \"行号\") "
+                      "FROM {S}.\"人员\""),
+                files == "asked" ? QStringLiteral("admin/false/0,hr01/true/0,emp01/false/0")
+                                 : QStringLiteral("admin/-/-,hr01/-/-,emp01/-/-"));
     }
 
     void migrateCopiesTheFilesAndPutsThemAside() {

@@ -290,7 +290,8 @@ private slots:
         Init();
         const QString source = dir_ + "人员.db";
         fixture::Exec(source, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                              "WHERE i < 400) INSERT INTO 人员 SELECT 'J' || i, '', '名字' || i, "
+                              "WHERE i < 400) INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
+                              "密级名称) SELECT 'J' || i, '', '名字' || i, "
                               "'A1', '管理员' FROM n");
         const QByteArray sound = faults::ReadAll(source);
         QTemporaryDir work;

@@ -1,12 +1,15 @@
-// What a screen reader hears: the two login boxes are named after their labels, both
-// grids of the permission-management window after their group boxes, and each status bar
-// panel by its text, as the windows show them.
+// What a screen reader hears: the two login boxes and the operator dialog's boxes are
+// named after their labels, the grids of the permission window and of 工号管理 after their
+// group boxes, and each status bar panel by its text, as the windows show them.
 #include "ShellFixture.h"
 
 #include "DBGrid.h"
+#include "OperatorDialog.h"
+#include "Operators.h"
 #include "StatusPanels.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <functional>
 
@@ -38,6 +41,18 @@ private slots:
             << std::function<QWidget *()>([] { return Form3->DBGrid1; }) << "操作人员信息";
         QTest::newRow("identities grid")
             << std::function<QWidget *()>([] { return Form3->DBGrid2; }) << "身份";
+        QTest::newRow("工号管理's grid")
+            << std::function<QWidget *()>([] { return FormWhenNeeded(OperatorsForm)->DBGrid1; })
+            << "操作人员信息";
+        QTest::newRow("operator dialog's job number")
+            << std::function<QWidget *()>([] { return FormWhenNeeded(OperatorDialog)->Edit1; })
+            << "编号";
+        QTest::newRow("operator dialog's name")
+            << std::function<QWidget *()>([] { return FormWhenNeeded(OperatorDialog)->Edit2; })
+            << "姓名";
+        QTest::newRow("operator dialog's identities")
+            << std::function<QWidget *()>([] { return FormWhenNeeded(OperatorDialog)->ComboBox1; })
+            << "身份";
     }
     void controlsAreNamed() {
         QFETCH(std::function<QWidget *()>, control);

@@ -398,8 +398,13 @@ private slots:
         Form1->FormActivate(Form1);
         Form1->UserName = "before";
         Shell::SignIn("X1", "");
-        QCOMPARE(shell->boxes.Texts(), QStringList{"Table1: 未发现字段 '密级名称'"});
-        QCOMPARE(Form1->UserName, QStringLiteral("孙七")); // read before the failing one
+        // The account book reads the row; its table object names the missing column.
+        QCOMPARE(shell->boxes.Count(), 1);
+        QCOMPARE(shell->boxes.Last().icon, QMessageBox::Critical);
+        QVERIFY2(shell->boxes.Last().text.endsWith("未发现字段 '密级名称'"),
+                 qPrintable(shell->boxes.Last().text));
+        // Nothing of the operator is kept by a sign-in that did not complete.
+        QCOMPARE(Form1->UserName, QStringLiteral("before"));
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible());
     }

@@ -21,7 +21,7 @@ constexpr OptionSpec kOptions[] = {
     {OptDir, "dir", true, "DIR"},          {OptPasswordStdin, "password-stdin", false},
     {OptNoPassword, "no-password", false}, {OptForce, "force", false},
     {OptReplace, "replace", false},        {OptOwner, "owner", true, "ROLE"},
-    {OptAs, "as", true, "JOB_NO"},
+    {OptAs, "as", true, "JOB_NO"},         {OptMustChange, "must-change", false},
 };
 
 const OptionSpec *Known(const QString &name) {
@@ -156,6 +156,7 @@ private:
             result.as = parser_.value(QStringLiteral("as"));
         result.passwordStdin = IsSet(OptPasswordStdin, "password-stdin");
         result.noPassword = IsSet(OptNoPassword, "no-password");
+        result.mustChange = IsSet(OptMustChange, "must-change");
         result.force = IsSet(OptForce, "force");
         result.replace = IsSet(OptReplace, "replace");
         result.help = parser_.isSet(QStringLiteral("help"));

@@ -15,6 +15,7 @@ enum Option : unsigned {
     OptReplace = 0x10,      // --replace
     OptOwner = 0x20,        // --owner ROLE, --owner=ROLE
     OptAs = 0x40,           // --as JOB_NO, --as=JOB_NO
+    OptMustChange = 0x80,   // --must-change
 };
 
 struct Arguments {
@@ -24,6 +25,7 @@ struct Arguments {
     std::optional<QString> as; // the operator who signs in for the command
     bool passwordStdin = false;
     bool noPassword = false;
+    bool mustChange = false; // a new password to be replaced at the next sign-in
     bool force = false;
     bool replace = false;
     bool help = false;

@@ -16,14 +16,23 @@ const QVector<Command> &Commands() {
          0, 1, RunInit},
         {QStringLiteral("add-operator"),
          QStringLiteral("[--dir DIR] [--as 工号] 工号 姓名 密级编号 密级名称 "
-                        "[--password-stdin | --no-password] [--force]"),
+                        "[--password-stdin | --no-password] [--must-change] [--force]"),
          QStringLiteral("添加操作员；工号已存在（不分大小写）就拒绝；身份表里没有这个密级编号，"
-                        "或该身份的名称不是给出的密级名称，也拒绝（--force 只提醒，照样添加）"),
-         OptDir | OptAs | OptPasswordStdin | OptNoPassword | OptForce, 4, 4, RunAddOperator},
+                        "或该身份的名称不是给出的密级名称，也拒绝（--force 只提醒，照样添加）；"
+                        "--must-change 要操作员第一次登录时设置新口令"),
+         OptDir | OptAs | OptPasswordStdin | OptNoPassword | OptMustChange | OptForce, 4, 4,
+         RunAddOperator},
         {QStringLiteral("passwd"),
-         QStringLiteral("[--dir DIR] [--as 工号] 工号 [--password-stdin | --no-password]"),
-         QStringLiteral("修改操作员的口令"), OptDir | OptAs | OptPasswordStdin | OptNoPassword, 1,
-         1, RunPasswd},
+         QStringLiteral("[--dir DIR] [--as 工号] 工号 [--password-stdin | --no-password] "
+                        "[--must-change]"),
+         QStringLiteral("修改操作员的口令，并清除连续登录失败的次数和锁定；--must-change "
+                        "要操作员下次登录时设置新口令，不加则不要求（口令是管理员定的）"),
+         OptDir | OptAs | OptPasswordStdin | OptNoPassword | OptMustChange, 1, 1, RunPasswd},
+        {QStringLiteral("unlock"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 工号"),
+         QStringLiteral("清除操作员连续登录失败的次数和锁定（工号不分大小写）；管理员全被锁住时，"
+                        "在表文件上或以表的属主的服务文件运行，不用登录"),
+         OptDir | OptAs | OptPasswordStdin, 1, 1, RunUnlock},
         {QStringLiteral("add-identity"),
          QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] 编号 名称"),
          QStringLiteral("添加身份；编号已存在（不分大小写）就拒绝"),
@@ -48,9 +57,13 @@ const QVector<Command> &Commands() {
                         "已有任何一张表就拒绝"),
          OptDir | OptOwner, 0, 1, RunServerInit},
         {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
-         QStringLiteral("以超级用户把早先版本的 server-init 建的服务器改成现在的样子：表交给角色 "
-                        "ROLE（默认 renshi_owner），收回其他角色对表的一切权限，建好函数并授予"
-                        "工作站的角色（默认 renshi_workstation）；已有的口令照旧可用"),
+         QStringLiteral("把早先版本建的表改成现在的样子，行和其他列不变，可以重复运行："
+                        "表文件的 人员.db 加上缺少的账户状态列（须改口令、失败次数、锁定至、"
+                        "最近登录、最近工作站）；服务器上以超级用户运行，同样加上这些列，"
+                        "早先版本的 server-init 建的服务器还要把表交给角色 ROLE（默认 "
+                        "renshi_owner），收回其他角色对表的一切权限，建好函数并授予工作站的角色"
+                        "（默认 renshi_workstation），有口令的操作员下次登录时须设置新口令；"
+                        "已有的口令照旧可用"),
          OptDir | OptOwner, 0, 1, RunUpgrade},
         {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
          QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
@@ -59,7 +72,8 @@ const QVector<Command> &Commands() {
         {QStringLiteral("import-legacy"),
          QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),
          QStringLiteral(
-             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存；"
+             "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存，"
+             "有口令的操作员下次登录时须设置新口令；"
              "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录"),
          OptDir | OptForce | OptReplace, 1, 1, RunImportLegacy},
     };

@@ -29,6 +29,9 @@ void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
 void RunServerInit(const Arguments &args);
 void RunUpgrade(const Arguments &args);
+// upgrade on a directory that names a server (ServerCommands.cpp).
+void RunServerUpgrade(const Arguments &args, const QString &directory);
+void RunUnlock(const Arguments &args);
 void RunMigrateToServer(const Arguments &args);
 void RunImportLegacy(const Arguments &args);
 

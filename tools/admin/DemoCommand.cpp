@@ -1,3 +1,4 @@
+#include "AccountState.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
@@ -107,6 +108,10 @@ void RunDemo(const Arguments &args) {
     auto personnel = OpenForWriting(directory, PersonnelTable());
     const auto &permissionColumns = PermissionTable().columns;
 
+    // The passwords are printed once for the person trying the program out, who signs
+    // in with them: no new password asked for at the first sign-in.
+    const RowValues state = StateOfNewPassword(*personnel, directory, false);
+
     QVector<RowValues> identityRows, permissionRows, operatorRows;
     QStringList passwords;
     for (const DemoIdentity &identity : DemoIdentities()) {
@@ -117,11 +122,12 @@ void RunDemo(const Arguments &args) {
             permission.append({permissionColumns[i + 1].name, identity.flags[i]});
         permissionRows << permission;
         QString password = RandomPassword();
-        operatorRows.append({{Col::JobNo, identity.jobNo},
-                             {Col::Password, HashPassword(password)},
-                             {Col::Name, identity.operatorName},
-                             {Col::LevelNo, identity.number},
-                             {Col::LevelName, identity.name}});
+        operatorRows.append(RowValues{{Col::JobNo, identity.jobNo},
+                                      {Col::Password, HashPassword(password)},
+                                      {Col::Name, identity.operatorName},
+                                      {Col::LevelNo, identity.number},
+                                      {Col::LevelName, identity.name}} +
+                            state);
         passwords << password;
     }
     // A hand-made table with narrower columns is refused before any row is written.

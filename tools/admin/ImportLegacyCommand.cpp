@@ -70,6 +70,7 @@ struct TableResult {
     QString file;
     qint64 rows = 0;
     qint64 passwords = 0;
+    bool mustChange = false; // the operators with a password must choose a new one
     QStringList kept;
     QStringList warnings;
 };
@@ -109,6 +110,7 @@ TableResult ImportTable(const QString &oldDir, NewTableFiles &files, const Table
     result.file = layout.FileName();
     result.kept = plan.keptColumns;
     result.warnings = plan.notes;
+    result.mustChange = plan.mustChangeColumn >= 0;
     if (header.codePage != 0 && header.codePage != 936)
         result.warnings
             << QStringLiteral("旧表记录的代码页是 %1，文字仍按 GBK（936）读").arg(header.codePage);
@@ -142,6 +144,11 @@ TableResult ImportTable(const QString &oldDir, NewTableFiles &files, const Table
                 batch[i][plan.passwordColumn] =
                     passwords[i].isEmpty() ? QVariant() : QVariant(passwords[i]);
             }
+            // The old passwords were kept in clear text: each must be replaced.
+            if (plan.mustChangeColumn >= 0)
+                batch[i][plan.mustChangeColumn] = !passwords[i].isEmpty();
+            if (plan.failuresColumn >= 0)
+                batch[i][plan.failuresColumn] = 0;
             files.Insert(batch[i]);
         }
         const qint64 done = hashed.exchange(0);
@@ -158,8 +165,10 @@ TableResult ImportTable(const QString &oldDir, NewTableFiles &files, const Table
     while (old.Next(values)) {
         CheckInterrupted();
         QVector<QVariant> row(plan.columns.size());
-        for (qsizetype c = 0; c < plan.columns.size(); ++c)
-            row[c] = values[plan.columns[c].source];
+        for (qsizetype c = 0; c < plan.columns.size(); ++c) {
+            if (plan.columns[c].source >= 0)
+                row[c] = values[plan.columns[c].source];
+        }
         for (qsizetype c : std::as_const(bcdColumns))
             row[c] = StoredBcd(row[c]);
         values.fill(QVariant());
@@ -298,6 +307,9 @@ void RunImportLegacy(const Arguments &args) {
                 .arg(result.file)
                 .arg(result.rows)
                 .arg(result.passwords));
+        if (result.mustChange && result.passwords > 0)
+            Say(QStringLiteral("    这 %1 个操作员的口令原以明文保存，下次登录时须设置新口令")
+                    .arg(result.passwords));
         if (!result.kept.isEmpty())
             Say(QStringLiteral("    另外保留的列：%1").arg(result.kept.join(QStringLiteral("，"))));
         for (const QString &warning : result.warnings)

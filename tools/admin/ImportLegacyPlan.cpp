@@ -58,7 +58,16 @@ ImportPlan PlanImport(const TableDef &layout, const legacy::Header &old, const Q
     plan.def.columns.clear();
     const QString table = QDir::toNativeSeparators(oldPath);
     QVector<bool> used(old.fields.size(), false);
+    const bool personnel = layout.stem == PersonnelTable().stem;
     for (const ColumnDef &column : layout.columns) {
+        if (personnel && IsAccountStateColumn(column.name)) {
+            if (column.name == Col::MustChange)
+                plan.mustChangeColumn = int(plan.columns.size());
+            if (column.name == Col::Failures)
+                plan.failuresColumn = int(plan.columns.size());
+            plan.columns.append({column.name, column.type, -1, FieldType::Alpha, true});
+            continue;
+        }
         int found = -1;
         for (qsizetype i = 0; i < old.fields.size() && found < 0; ++i) {
             if (old.fields[i].name.compare(column.name, Qt::CaseInsensitive) == 0)
@@ -86,7 +95,7 @@ ImportPlan PlanImport(const TableDef &layout, const legacy::Header &old, const Q
         }
         if (column.name == Col::Password)
             plan.passwordColumn = int(plan.columns.size());
-        if (column.name == Col::JobNo && layout.stem == PersonnelTable().stem)
+        if (column.name == Col::JobNo && personnel)
             plan.jobNumberColumn = int(plan.columns.size());
         plan.columns.append(imported);
     }
@@ -94,6 +103,10 @@ ImportPlan PlanImport(const TableDef &layout, const legacy::Header &old, const Q
         if (used[i])
             continue;
         const legacy::Field &field = old.fields[i];
+        // Two columns of one name cannot be made; the account state is this system's own.
+        if (personnel && IsAccountStateColumn(field.name))
+            throw ToolError(QStringLiteral("旧表 %1 的列“%2”与本系统的账户状态列同名，无法转换")
+                                .arg(table, field.name));
         plan.columns.append({field.name, SqlTypeFor(field), int(i), field.type, false});
         const QString type = SqlTypeFor(field);
         plan.keptColumns << (type.isEmpty() ? QStringLiteral("%1（无声明类型）").arg(field.name)

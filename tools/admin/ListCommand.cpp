@@ -1,3 +1,4 @@
+#include "AccountState.h"
 #include "Accounts.h"
 #include "Commands.h"
 #include "Errors.h"
@@ -7,6 +8,7 @@
 #include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
+#include "SignInLimit.h"
 #include "Table.h"
 
 #include <QFileInfo>
@@ -30,6 +32,13 @@ QString PasswordMark(const QString &stored) {
     return QStringLiteral("（无效，不能登录）");
 }
 
+// Whether a count of failed sign-ins locks the account until an administrator unlocks it.
+bool Locked(const QString &failures) {
+    bool isNumber = false;
+    const qlonglong count = failures.trimmed().toLongLong(&isNumber);
+    return isNumber && SignInLimit::Locks(int(qMin<qlonglong>(count, SignInLimit::LockFailures)));
+}
+
 // Prints every row of one table, column by column, in table order, every name and value
 // escaped for the terminal. The password column shows only whether a password is set. A table that
 // cannot be read whole is reported on standard error; false then.
@@ -43,6 +52,12 @@ bool ListTable(const QString &directory, const TableDef &def, bool hashesHidden)
         table.CheckFile();
         const int count = CountRows(table);
         Say(QStringLiteral("%1（%2 行）").arg(def.FileName()).arg(count));
+        const bool personnel = def.stem == PersonnelTable().stem;
+        const QStringList missingState = personnel ? MissingAccountState(table) : QStringList();
+        if (!missingState.isEmpty())
+            Say(QStringLiteral("  （%1，%2）")
+                    .arg(AccountStateMissingText(def.FileName(), missingState), UpgradeHint()));
+        const TField *failures = personnel ? table.FindField(Col::Failures) : nullptr;
         for (int row = 0; row < count; ++row) {
             QStringList cells;
             for (int column = 0; column < table.FieldCount(); ++column) {
@@ -55,6 +70,8 @@ bool ListTable(const QString &directory, const TableDef &def, bool hashesHidden)
             }
             if (!table.ReadError().isEmpty())
                 throw EDatabaseError(table.ReadError());
+            if (failures && Locked(table.DisplayText(row, failures->Index())))
+                cells << QStringLiteral("（已锁定，renshi-admin unlock 可解锁）");
             Say(QStringLiteral("  ") + cells.join(QStringLiteral("  ")));
         }
         return true;

@@ -1,3 +1,4 @@
+#include "AccountState.h"
 #include "Commands.h"
 #include "Errors.h"
 #include "Password.h"
@@ -5,6 +6,7 @@
 #include "Rows.h"
 
 #include "Exceptions.h"
+#include "PasswordPolicy.h"
 
 namespace admin {
 
@@ -16,14 +18,24 @@ PasswordSource SourceOf(const Arguments &args) {
     return args.passwordStdin ? PasswordSource::Stdin : PasswordSource::Terminal;
 }
 
-// The stored form of a new password: its hash, or the empty text for none.
-QString StoredPassword(PasswordSource source) {
+// The stored form of a new password: its hash, or the empty text for none. A password
+// the windows would refuse is stored all the same, since the administrator chose it, with
+// a warning.
+QString StoredPassword(PasswordSource source, const PasswordOwner &owner) {
     QString password = ReadNewPassword(source);
     if (password.isEmpty())
         return QString();
+    const PasswordRefusal refusal = FirstRefusal(password, password, owner);
+    if (refusal != PasswordRefusal::None)
+        Warn(QStringLiteral("注意：这个口令较弱（%1），已照样存下").arg(RefusalMessage(refusal)));
     QString hash = HashPassword(password);
     WipeString(password);
     return hash;
+}
+
+// "，下次登录时须设置新口令" after what a command did, when it asked for that.
+QString MustChangeNote(bool mustChange) {
+    return mustChange ? QStringLiteral("，下次登录时须设置新口令") : QString();
 }
 
 QString RequiredJobNo(const Arguments &args) {
@@ -87,20 +99,21 @@ void RunAddOperator(const Arguments &args) {
                      {Col::LevelName, levelName}};
     // Everything is checked before the password is asked for, and checked again in the
     // write transaction, which is taken after the slow hash so that no lock waits on it.
+    row += StateOfNewPassword(*table, directory, args.mustChange);
     CheckRow(*table, row);
     RefuseDuplicate(*table, jobNo);
     CheckIdentity(directory, levelNo, levelName, args.force);
 
-    row.append({Col::Password, StoredPassword(source)});
+    row.append({Col::Password, StoredPassword(source, {jobNo, args.positional[1], {}})});
     InWriteTransaction(*table, [&] {
         RefuseDuplicate(*table, jobNo);
         if (!args.force)
             CheckIdentity(directory, levelNo, levelName, false);
         AppendRow(*table, row);
     });
-    Say(QStringLiteral("已添加操作员 %1%2")
-            .arg(jobNo,
-                 source == PasswordSource::None ? QStringLiteral("（没有口令）") : QString()));
+    Say(QStringLiteral("已添加操作员 %1%2%3")
+            .arg(jobNo, source == PasswordSource::None ? QStringLiteral("（没有口令）") : QString(),
+                 MustChangeNote(args.mustChange)));
 }
 
 void RunPasswd(const Arguments &args) {
@@ -112,19 +125,25 @@ void RunPasswd(const Arguments &args) {
     // Sign-in uses the first row that matches, so that is the row whose password is set.
     if (!HasRow(*table, Col::JobNo, jobNo))
         throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
+    // A password the administrator sets needs no change unless asked for; the failed
+    // sign-ins counted against the old one no longer count.
+    const RowValues state = StateOfNewPassword(*table, directory, args.mustChange);
+    const TField *name = table->FindField(Col::Name);
+    const PasswordOwner owner{
+        table->FieldByName(Col::JobNo).AsString(), name ? name->AsString() : QString(), {}};
 
-    const QString password = StoredPassword(source);
+    const QString password = StoredPassword(source, owner);
     QString stored;
     InWriteTransaction(*table, [&] {
         // Looked up again: the row may have gone while the password was typed and hashed.
         if (!HasRow(*table, Col::JobNo, jobNo))
             throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
         stored = table->FieldByName(Col::JobNo).AsString();
-        UpdateCurrentRow(*table, {{Col::Password, password}});
+        UpdateCurrentRow(*table, RowValues{{Col::Password, password}} + state);
     });
-    Say(QStringLiteral("已%1操作员 %2 的口令")
+    Say(QStringLiteral("已%1操作员 %2 的口令%3")
             .arg(source == PasswordSource::None ? QStringLiteral("清除") : QStringLiteral("修改"),
-                 stored));
+                 stored, MustChangeNote(args.mustChange)));
 }
 
 } // namespace admin

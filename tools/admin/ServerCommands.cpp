@@ -1,6 +1,6 @@
 // The commands for a data directory that names a database server: server-init creates
 // the schema, the three tables and the functions the workstations call there; upgrade
-// turns a server made by an earlier server-init into such a one; migrate-to-server copies
+// turns a server made by an earlier version into such a one; migrate-to-server copies
 // the directory's table files into the tables and puts the files aside.
 
 #include "Commands.h"
@@ -83,17 +83,25 @@ void RunServerInit(const Arguments &args) {
     }
 }
 
-void RunUpgrade(const Arguments &args) {
-    const QString directory = TargetDirectory(args, false);
+void RunServerUpgrade(const Arguments &args, const QString &directory) {
     const Roles roles = RolesOf(args);
     std::optional<ServerTables> server;
     Connect(server, directory);
     try {
-        server->Upgrade(roles.workstation, roles.owner);
-        Say(QStringLiteral("已升级%1的模式 %2：其他角色对表的权限已全部收回")
-                .arg(server->Server(), server->Schema()));
-        SayWhatTheWorkstationsMay(*server, roles);
-        Say(QStringLiteral("此前各工作站都能读到口令的散列值，服务器已记下这一点"));
+        const ServerTables::Upgraded upgraded = server->Upgrade(roles.workstation, roles.owner);
+        if (upgraded.functionsMade) {
+            Say(QStringLiteral("已升级%1的模式 %2：其他角色对表的权限已全部收回")
+                    .arg(server->Server(), server->Schema()));
+            SayWhatTheWorkstationsMay(*server, roles);
+            Say(QStringLiteral("此前各工作站都能读到口令的散列值，服务器已记下这一点"));
+        }
+        if (!upgraded.columnsAdded.isEmpty())
+            Say(QStringLiteral("已在%1的模式 %2 的数据表 %3 中加上账户状态列：%4")
+                    .arg(server->Server(), server->Schema(), PersonnelTable().stem,
+                         upgraded.columnsAdded.join(QStringLiteral("、"))));
+        if (upgraded.mustChange > 0)
+            Say(QStringLiteral("有口令的 %1 个操作员下次登录时须设置新口令（散列值曾可读）")
+                    .arg(upgraded.mustChange));
     } catch (const EDatabaseError &e) {
         throw ToolError(e.Message());
     }

@@ -11,7 +11,23 @@ struct ServerLoad::State {
     bool begun = false; // the transaction, from the first table on
     bool committed = false;
     QByteArray insert; // the started table's
+    // For each column of the started table: whether the server's table has it. A server
+    // made by an earlier version lacks the account state's columns.
+    QVector<bool> kept;
+    QStringList skipped; // the columns it lacks, by name
+    QString table;       // the started table's name
 };
+
+namespace {
+// A value that says nothing of an account's state, lost with nothing: none, False, 0.
+bool SaysNothing(const QVariant &value) {
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::Bool)
+        return !value.toBool();
+    return value.toString() == QLatin1String("0");
+}
+} // namespace
 
 ServerLoad::ServerLoad(const QString &serviceFile) : state_(std::make_unique<State>()) {
     state_->connection.Open(serviceFile);
@@ -37,8 +53,19 @@ void ServerLoad::StartTable(const TableDef &def) {
     connection.SetSubject(def.stem);
     if (connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
         throw ETableHoldsRows(ServerMessage::HoldsRows(connection.Server(), def.stem), def.stem);
+    const QStringList missing =
+        postgres::MissingColumns(connection, state_->schema, def, AccountStateColumns());
+    state_->table = def.stem;
+    state_->kept.clear();
+    state_->skipped.clear();
     QByteArrayList names, marks;
     for (const ColumnDef &column : def.columns) {
+        const bool kept = !missing.contains(column.name);
+        state_->kept << kept;
+        if (!kept) {
+            state_->skipped << column.name;
+            continue;
+        }
         names << QuotedIdentifier(column.name);
         marks << "$" + QByteArray::number(names.size());
     }
@@ -47,7 +74,22 @@ void ServerLoad::StartTable(const TableDef &def) {
 }
 
 void ServerLoad::Insert(const RowStore::Values &values) {
-    state_->connection.Exec(state_->insert, values);
+    if (state_->skipped.isEmpty()) {
+        state_->connection.Exec(state_->insert, values);
+        return;
+    }
+    RowStore::Values kept;
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        if (state_->kept.value(c, true)) {
+            kept << values[c];
+        } else if (!SaysNothing(values[c])) {
+            throw EDatabaseError(
+                QStringLiteral("%1的数据表 %2 没有账户状态列（%3），表文件里却有它们的值；"
+                               "请先对服务器运行 renshi-admin upgrade")
+                    .arg(Server(), state_->table, state_->skipped.join(QStringLiteral("、"))));
+        }
+    }
+    state_->connection.Exec(state_->insert, kept);
 }
 
 void ServerLoad::FinishTable() {

@@ -28,6 +28,14 @@ QByteArrayList WriteCounterStatements(const QString &schema);
 QByteArrayList TableStatements(const QString &schema, const TableDef &def);
 // The triggers that count a table's writes and keep its row count, calling `function`.
 QByteArrayList CountingTriggerStatements(const QByteArray &table, const QByteArray &function);
+// One column's definition as a table's statement names it: its type and width check.
+QByteArray ColumnDefinition(const ColumnDef &column);
+// Adds `columns` at the end of `def`'s table where it lacks them (ADD COLUMN IF NOT EXISTS).
+QByteArrayList AddColumnStatements(const QString &schema, const TableDef &def,
+                                   const QVector<ColumnDef> &columns);
+// The names of `columns` that `def`'s table in `schema` lacks (letter case ignored).
+QStringList MissingColumns(PgConnection &connection, const QString &schema, const TableDef &def,
+                           const QVector<ColumnDef> &columns);
 // The schema, the counter and the three tables.
 QByteArrayList SchemaStatements(const QString &schema);
 // What a workstation's role needs: read and write rows, nothing more.

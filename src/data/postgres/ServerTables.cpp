@@ -77,6 +77,30 @@ struct ServerTables::State {
                        .arg(workstation, places.join(QStringLiteral("、"))));
     }
 
+    // Inside the transaction: the account state's columns the personnel table lacks.
+    void AddAccountState() {
+        Run(postgres::AddColumnStatements(schema, PersonnelTable(), AccountStateColumns()));
+    }
+
+    // Whether the settings record that the workstations could once read the hashes.
+    bool HashesWereReadable() {
+        const QByteArray settings = postgres::Qualified(schema, QStringLiteral("设置"));
+        return Yes("SELECT to_regclass($1) IS NOT NULL", {QString::fromUtf8(settings)}) &&
+               Yes("SELECT EXISTS (SELECT FROM " + settings +
+                   " WHERE \"名称\" = '口令曾可读' AND \"值\" = 'true')");
+    }
+
+    // Every operator with a password must choose a new one at the next sign-in: the
+    // stored hash may have been read. Returns how many.
+    qint64 AskForNewPasswords() {
+        const QByteArray people = postgres::Qualified(schema, PersonnelTable().stem);
+        return connection
+            .Exec("WITH asked AS (UPDATE " + people + " SET " + QuotedIdentifier(Col::MustChange) +
+                  " = true WHERE coalesce(" + QuotedIdentifier(Col::Password) +
+                  "::text, '') <> '' RETURNING 1) SELECT count(*) FROM asked")
+            .Integer(0, 0);
+    }
+
     template <typename Make> void InOneTransaction(Make make) {
         connection.Exec("BEGIN");
         try {
@@ -135,11 +159,25 @@ void ServerTables::Create(const QString &workstationRole, const QString &ownerRo
     });
 }
 
-void ServerTables::Upgrade(const QString &workstationRole, const QString &ownerRole) {
+ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
+                                             const QString &ownerRole) {
     const QString schema = Schema();
+    Upgraded upgraded;
+    if (HasApi()) {
+        if (!Existing().contains(PersonnelTable().stem))
+            state_->Refuse(QStringLiteral("模式 %1 中没有 %2").arg(schema, PersonnelTable().stem));
+        upgraded.columnsAdded = postgres::MissingColumns(state_->connection, schema,
+                                                         PersonnelTable(), AccountStateColumns());
+        if (upgraded.columnsAdded.isEmpty())
+            state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
+        state_->InOneTransaction([&] {
+            state_->AddAccountState();
+            if (upgraded.columnsAdded.contains(Col::MustChange) && state_->HashesWereReadable())
+                upgraded.mustChange = state_->AskForNewPasswords();
+        });
+        return upgraded;
+    }
     state_->CheckRoles(workstationRole, ownerRole);
-    if (HasApi())
-        state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
     const QStringList existing = Existing();
     QStringList missing;
     for (const TableDef &def : AllTables()) {
@@ -151,12 +189,18 @@ void ServerTables::Upgrade(const QString &workstationRole, const QString &ownerR
     if (!missing.isEmpty())
         state_->Refuse(QStringLiteral("模式 %1 中没有 %2；新服务器请用 server-init")
                            .arg(schema, missing.join(QStringLiteral("、"))));
+    upgraded.columnsAdded = postgres::MissingColumns(state_->connection, schema, PersonnelTable(),
+                                                     AccountStateColumns());
     state_->InOneTransaction([&] {
         state_->MakeLanguage();
+        state_->AddAccountState();
         state_->MakeFunctions(workstationRole, ownerRole);
         // The workstations could read every stored hash until now.
         state_->connection.Exec("INSERT INTO " +
                                 postgres::Qualified(schema, QStringLiteral("设置")) +
                                 " (\"名称\", \"值\") VALUES ('口令曾可读', 'true')");
+        upgraded.mustChange = state_->AskForNewPasswords();
     });
+    upgraded.functionsMade = true;
+    return upgraded;
 }

@@ -1,0 +1,50 @@
+#include "MaintenanceRight.h"
+
+#include "Exceptions.h"
+#include "Schema.h"
+#include "SqlText.h"
+
+namespace {
+const QString kMaintenance = QStringLiteral("系统维护");
+const QString kFalse = QStringLiteral("False");
+} // namespace
+
+MaintenanceRight::MaintenanceRight(const QString &directory)
+    : permissions_(QStringLiteral("Permissions")) {
+    permissions_.SetDatabaseName(directory);
+    permissions_.SetTableName(PermissionTable().FileName());
+    permissions_.SetReadOnly(true);
+}
+
+bool MaintenanceRight::MayEnter(const QString &levelNo) {
+    const QString key = AsciiLower(levelNo);
+    const auto found = known_.constFind(key);
+    if (found != known_.cend())
+        return *found;
+    permissions_.Open();
+    TField *flag = permissions_.FindField(kMaintenance);
+    const bool may = flag != nullptr &&
+                     permissions_.Locate(Col::PermissionNo, levelNo, loCaseInsensitive) &&
+                     flag->AsString() != kFalse;
+    known_.insert(key, may);
+    return may;
+}
+
+bool MaintenanceRight::TakesTheLast(TTable &people, const std::optional<QString> &newLevelNo) {
+    if (!MayEnter(people.FieldByName(Col::LevelNo).AsString()))
+        return false;
+    if (newLevelNo && MayEnter(*newLevelNo))
+        return false;
+    const int operatorRow = people.RecNo();
+    const int levelColumn = people.FieldByName(Col::LevelNo).Index();
+    const int rows = people.RecordCount();
+    for (int row = 0; row < rows; ++row) {
+        if (row != operatorRow && MayEnter(people.DisplayText(row, levelColumn)))
+            return false;
+    }
+    // The grid's reads keep their failure instead of throwing: a row not read is no
+    // proof that nobody else may enter.
+    if (!people.ReadError().isEmpty())
+        throw EDatabaseError(people.ReadError());
+    return true;
+}

@@ -1,0 +1,227 @@
+#include "TableAccountBook.h"
+
+#include "ColumnTypes.h"
+#include "Exceptions.h"
+#include "LimitedPasswordChanger.h"
+#include "MaintenanceRight.h"
+#include "OneTimePassword.h"
+#include "Password.h"
+#include "Schema.h"
+#include "SqlText.h"
+#include "WriteTransaction.h"
+
+namespace {
+const QString kExists = QStringLiteral("工号已存在!");
+const QString kNoSuchOperator = QStringLiteral("工号不存在!");
+const QString kEmptyJobNo = QStringLiteral("工号不能为空!");
+const QString kOwnRow = QStringLiteral("不能删除自己的工号!");
+const QString kLastMaintenance = QStringLiteral("至少要保留一个能进入系统维护的工号!");
+
+// Text a cell can keep and a window can show: no control character, no half of a
+// surrogate pair.
+bool Storable(const QString &text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        if (c.isHighSurrogate() && (i + 1 == text.size() || !text[i + 1].isLowSurrogate()))
+            return false;
+        if (c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate()))
+            return false;
+    }
+    return true;
+}
+
+// Refuses a value the column would cut: the table objects cut text to the column's width
+// without a word, and a job number cut is another job number. `label` names the column
+// as the windows do.
+void RefuseUnlessFits(TTable &people, const QString &column, const QString &label,
+                      const QString &value) {
+    if (!Storable(value))
+        throw AccountRefusal(QStringLiteral("%1含有不能保存的字符!").arg(label));
+    const int width = people.FieldByName(column).Size();
+    if (width > 0 && CutToWidth(value, width) != value)
+        throw AccountRefusal(QStringLiteral("%1太长，最多 %2 个字节!").arg(label).arg(width));
+}
+
+void RefuseUnlessFits(TTable &people, const AccountBook::OperatorRow &row) {
+    RefuseUnlessFits(people, Col::Name, Col::Name, row.name);
+    RefuseUnlessFits(people, Col::LevelNo, Col::LevelNo, row.levelNo);
+    RefuseUnlessFits(people, Col::LevelName, Col::LevelName, row.levelName);
+}
+
+// A hash cut to a narrow "口令" column of a table made by hand would match no password.
+void RefuseUnlessHashFits(TTable &people, const QString &hash) {
+    const int width = people.FieldByName(Col::Password).Size();
+    if (width > 0 && hash.size() > width)
+        throw EDatabaseError(
+            QStringLiteral("人员表的“口令”列只有 %1 个字节，存不下口令的散列值").arg(width));
+}
+
+// The new one-time password's hash on the operator's row in edit: the account must choose
+// its own at the next sign-in, and starts with no failures.
+void StoreOneTimeHash(TTable &people, const QString &hash) {
+    people.FieldByName(Col::Password).SetAsString(hash);
+    if (!AccountLimit::HasState(people))
+        return;
+    people.FieldByName(Col::MustChange).SetAsBoolean(true);
+    people.FieldByName(Col::Failures).SetAsString(QStringLiteral("0"));
+    people.FieldByName(Col::WaitUntil).Clear();
+}
+
+void LocateOrRefuse(TTable &people, const QString &jobNo) {
+    if (!people.Locate(Col::JobNo, jobNo, loCaseInsensitive))
+        throw AccountRefusal(kNoSuchOperator);
+}
+} // namespace
+
+TableAccountBook::TableAccountBook(QString directory, AccountClock clock)
+    : directory_(std::move(directory)), limit_(directory_, std::move(clock)) {}
+
+void TableAccountBook::OpenPeople(TTable &people) const {
+    people.SetDatabaseName(directory_);
+    people.SetTableName(PersonnelTable().FileName());
+    people.Open();
+}
+
+bool TableAccountBook::HasAccountState() {
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    return AccountLimit::HasState(people);
+}
+
+SignInOutcome TableAccountBook::SignIn(const QString &jobNumber, const QString &password) {
+    mustChange_.reset();
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    SignInOutcome outcome;
+    if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
+        return outcome;
+    if (auto refusal = limit_.Refusal(people))
+        return *refusal;
+    const QString stored = people.FieldByName(Col::Password).AsString();
+    if (!VerifyPassword(stored, password)) {
+        // The attempt that reaches a wait or the lock is still told the password was
+        // wrong; the next one is refused without a check.
+        limit_.CountFailure(people, jobNumber);
+        outcome.status = SignInOutcome::Status::WrongPassword;
+        return outcome;
+    }
+    outcome.status = SignInOutcome::Status::SignedIn;
+    outcome.jobNumber = people.FieldByName(Col::JobNo).AsString();
+    outcome.name = people.FieldByName(Col::Name).AsString();
+    outcome.levelNumber = people.FieldByName(Col::LevelNo).AsString();
+    outcome.levelName = people.FieldByName(Col::LevelName).AsString();
+    const TField *mustChange = people.FindField(Col::MustChange);
+    outcome.mustChange = mustChange != nullptr && mustChange->AsBoolean();
+    limit_.RecordSignIn(people, jobNumber);
+    if (outcome.mustChange)
+        mustChange_ = Verified{outcome.jobNumber, stored};
+    return outcome;
+}
+
+std::unique_ptr<PasswordChanger> TableAccountBook::ChangerFor(const QString &jobNo) {
+    auto changer = std::make_unique<LimitedPasswordChanger>(directory_, jobNo, limit_);
+    if (mustChange_ && AsciiLower(mustChange_->jobNo) == AsciiLower(jobNo))
+        changer->AdoptMatchedValue(mustChange_->stored);
+    mustChange_.reset();
+    return changer;
+}
+
+QString TableAccountBook::AddOperator(const OperatorRow &row) {
+    if (row.jobNo.trimmed().isEmpty())
+        throw AccountRefusal(kEmptyJobNo);
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    RefuseUnlessFits(people, Col::JobNo, QStringLiteral("工号"), row.jobNo);
+    RefuseUnlessFits(people, row);
+    // Refused before the hash is made; asked again inside the write.
+    if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
+        throw AccountRefusal(kExists);
+    const QString password = NewOneTimePassword({row.jobNo, row.name, std::nullopt});
+    // Hashed before the write transaction: other writers wait while it is open.
+    const QString hash = HashPassword(password);
+    RefuseUnlessHashFits(people, hash);
+    InWriteTransaction(people, [&] {
+        if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
+            throw AccountRefusal(kExists);
+        people.Append();
+        people.FieldByName(Col::JobNo).SetAsString(row.jobNo);
+        people.FieldByName(Col::Name).SetAsString(row.name);
+        people.FieldByName(Col::LevelNo).SetAsString(row.levelNo);
+        people.FieldByName(Col::LevelName).SetAsString(row.levelName);
+        StoreOneTimeHash(people, hash);
+        people.Post();
+    });
+    // A count kept in this process for an earlier operator with this number.
+    limit_.ForgetInProcess(row.jobNo);
+    return password;
+}
+
+void TableAccountBook::UpdateOperator(const OperatorRow &row) {
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    RefuseUnlessFits(people, row);
+    MaintenanceRight maintenance(directory_);
+    InWriteTransaction(people, [&] {
+        LocateOrRefuse(people, row.jobNo);
+        if (maintenance.TakesTheLast(people, row.levelNo))
+            throw AccountRefusal(kLastMaintenance);
+        people.Edit();
+        people.FieldByName(Col::Name).SetAsString(row.name);
+        people.FieldByName(Col::LevelNo).SetAsString(row.levelNo);
+        people.FieldByName(Col::LevelName).SetAsString(row.levelName);
+        people.Post();
+    });
+}
+
+QString TableAccountBook::ResetPassword(const QString &jobNo) {
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    LocateOrRefuse(people, jobNo);
+    const QString password =
+        NewOneTimePassword({people.FieldByName(Col::JobNo).AsString(),
+                            people.FieldByName(Col::Name).AsString(), std::nullopt});
+    const QString hash = HashPassword(password);
+    RefuseUnlessHashFits(people, hash);
+    InWriteTransaction(people, [&] {
+        LocateOrRefuse(people, jobNo);
+        people.Edit();
+        StoreOneTimeHash(people, hash);
+        people.Post();
+    });
+    limit_.ForgetInProcess(jobNo);
+    return password;
+}
+
+void TableAccountBook::Unlock(const QString &jobNo) {
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    if (AccountLimit::HasState(people)) {
+        InWriteTransaction(people, [&] {
+            LocateOrRefuse(people, jobNo);
+            people.Edit();
+            people.FieldByName(Col::Failures).SetAsString(QStringLiteral("0"));
+            people.FieldByName(Col::WaitUntil).Clear();
+            people.Post();
+        });
+    } else {
+        LocateOrRefuse(people, jobNo);
+    }
+    limit_.ForgetInProcess(jobNo);
+}
+
+void TableAccountBook::DeleteOperator(const QString &jobNo, const QString &actingJobNo) {
+    if (AsciiLower(jobNo) == AsciiLower(actingJobNo))
+        throw AccountRefusal(kOwnRow);
+    TTable people(QStringLiteral("Operators"));
+    OpenPeople(people);
+    MaintenanceRight maintenance(directory_);
+    InWriteTransaction(people, [&] {
+        LocateOrRefuse(people, jobNo);
+        if (maintenance.TakesTheLast(people, std::nullopt))
+            throw AccountRefusal(kLastMaintenance);
+        people.Delete();
+    });
+    limit_.ForgetInProcess(jobNo);
+}
