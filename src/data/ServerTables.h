@@ -33,19 +33,22 @@ public:
     void Create(const QString &workstationRole, const QString &ownerRole);
     // What Upgrade did.
     struct Upgraded {
-        bool functionsMade = false; // the tables were an earlier server-init's, read directly
-        QStringList columnsAdded;   // the account state's columns the personnel table lacked
-        qint64 mustChange = 0;      // operators with a password now asked to choose a new one
+        bool functionsMade = false;   // the tables were an earlier server-init's, read directly
+        bool functionsRemade = false; // the functions were an earlier version's
+        QStringList columnsAdded;     // the account state's columns the personnel table lacked
+        qint64 mustChange = 0;        // operators with a password now asked to choose a new one
     };
     // Turns tables made by an earlier server-init, which the workstations' role read and
     // wrote directly, into those Create makes: the tables and all else in the schema
     // handed to `ownerRole`, every other role's privilege on them revoked, the functions
     // made and granted, and the settings marking the stored hashes as once readable; every
     // operator with a password must then choose a new one. On a server with the functions
-    // already, only the account state's columns the personnel table lacks are added (and
-    // where the settings say the hashes were once readable and "须改口令" is among them,
-    // the operators with a password are asked for a new one); one that lacks none is
-    // refused. Either way in one transaction.
+    // already, the functions an earlier version made are made anew as this version has
+    // them (owned and granted as before), and the account state's columns the personnel
+    // table lacks are added (where the settings say the hashes were once readable and
+    // "须改口令" is among them, the operators with a password are asked for a new one);
+    // one with this version's functions that lacks none is refused. Either way in one
+    // transaction.
     Upgraded Upgrade(const QString &workstationRole, const QString &ownerRole);
 
 private:

@@ -345,6 +345,35 @@ private slots:
         QCOMPARE(Admin({"unlock", "--dir", Dir(), "boss"}).exitCode, 0);
     }
 
+    // A server whose functions an earlier version made: upgrade makes them anew, the
+    // workstation role keeps its right to call them, and a second upgrade is refused.
+    void upgradeRemakesAnEarlierVersionsFunctions() {
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        AddOperators();
+        Sql("DELETE FROM {S}.\"设置\" WHERE \"名称\" = '函数版本'");
+        Sql("DROP FUNCTION " + QuotedIdentifier(schema_ + QStringLiteral("_api")) +
+            ".locate_row(bytea, text, text, text, text) CASCADE");
+        const QByteArray locate = "has_function_privilege('" + Desk().toUtf8() + "', '" +
+                                  QuotedIdentifier(schema_ + QStringLiteral("_api")) +
+                                  ".locate_row(bytea, text, text, text, text)', 'EXECUTE')";
+
+        // The owner given differs from the one that owns the functions: the owner stays.
+        const QStringList upgrade{"upgrade", "--dir", Dir(), Desk()};
+        const Run first = Admin(upgrade);
+        QCOMPARE(first.exitCode, 0);
+        QVERIFY2(first.out.contains(QStringLiteral("已按本版重建")), qPrintable(first.out));
+        QCOMPARE(Value("SELECT " + locate), QStringLiteral("t"));
+        QCOMPARE(Value("SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE proname = '找行' "
+                       "AND pronamespace = '{S}'::regnamespace"),
+                 Owner());
+        QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\""), QStringLiteral("2"));
+
+        const Run second = Admin(upgrade);
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.out.contains(QStringLiteral("已经升级过")), qPrintable(second.out));
+    }
+
     // unlock and --must-change on a server: through the owner's service file without a
     // sign-in (the way back when every administrator is locked out), and from a desk with
     // an operator signed in; without the columns, a message that names upgrade.

@@ -95,6 +95,9 @@ void RunServerUpgrade(const Arguments &args, const QString &directory) {
             SayWhatTheWorkstationsMay(*server, roles);
             Say(QStringLiteral("此前各工作站都能读到口令的散列值，服务器已记下这一点"));
         }
+        if (upgraded.functionsRemade)
+            Say(QStringLiteral("已按本版重建%1的模式 %2 中的函数，原有的授权照旧")
+                    .arg(server->Server(), server->ApiSchema()));
         if (!upgraded.columnsAdded.isEmpty())
             Say(QStringLiteral("已在%1的模式 %2 的数据表 %3 中加上账户状态列：%4")
                     .arg(server->Server(), server->Schema(), PersonnelTable().stem,

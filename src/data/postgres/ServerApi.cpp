@@ -584,8 +584,33 @@ QByteArrayList OwnerRoleStatements(const QString &owner) {
     };
 }
 
-QByteArrayList AccountStatements(const QString &accounts) {
+namespace {
+// The private functions of the accounts schema, each with its signature.
+const std::pair<const char *, const char *> kPrivateFunctions[] = {
+    {kCheckPassword, "\"核对口令\"(text, text)"},
+    {kNewToken, "\"新令牌\"()"},
+    {kBackendSessions, "\"连接会话\"(bytea, text)"},
+    {kCheckSession, "\"查会话\"(bytea, text, boolean)"},
+    {kServedTable, "\"查表\"(text, text)"},
+    {kColumnType, "\"查列\"(regclass, text)"},
+    {kRowValues, "\"值列\"(regclass)"},
+    {kLookupStatement, "\"查找句\"(text, text, text, text)"},
+    {kFoundRow, "\"找行\"(text, text, text, text, text)"},
+};
+
+QByteArrayList PrivateFunctionStatements(const QString &accounts) {
     const Placeholders marks{{"{SERVED}", kServedCondition}, {"{A}", QuotedIdentifier(accounts)}};
+    const QByteArray a = QuotedIdentifier(accounts);
+    QByteArrayList statements;
+    for (const auto &[statement, signature] : kPrivateFunctions) {
+        statements << Filled(statement, marks);
+        statements << RevokeFromPublic(a + '.' + signature);
+    }
+    return statements;
+}
+} // namespace
+
+QByteArrayList AccountStatements(const QString &accounts) {
     const QByteArray a = QuotedIdentifier(accounts);
     QByteArrayList statements{
         "CREATE TABLE " + a +
@@ -594,22 +619,28 @@ QByteArrayList AccountStatements(const QString &accounts) {
             "\"开始\" timestamptz NOT NULL DEFAULT now(), \"结束\" timestamptz)",
         "CREATE TABLE " + a + ".\"设置\" (\"名称\" text PRIMARY KEY, \"值\" text)",
     };
-    const std::pair<const char *, const char *> functions[] = {
-        {kCheckPassword, "\"核对口令\"(text, text)"},
-        {kNewToken, "\"新令牌\"()"},
-        {kBackendSessions, "\"连接会话\"(bytea, text)"},
-        {kCheckSession, "\"查会话\"(bytea, text, boolean)"},
-        {kServedTable, "\"查表\"(text, text)"},
-        {kColumnType, "\"查列\"(regclass, text)"},
-        {kRowValues, "\"值列\"(regclass)"},
-        {kLookupStatement, "\"查找句\"(text, text, text, text)"},
-        {kFoundRow, "\"找行\"(text, text, text, text, text)"},
-    };
-    for (const auto &[statement, signature] : functions) {
-        statements << Filled(statement, marks);
-        statements << RevokeFromPublic(a + '.' + signature);
-    }
+    return statements + PrivateFunctionStatements(accounts);
+}
+
+QByteArrayList RemadeFunctionStatements(const QString &tables, const QString &accounts,
+                                        const QString &api, const QString &owner) {
+    const QByteArray a = QuotedIdentifier(accounts);
+    // Every private function an earlier version made, and those it did not.
+    QByteArrayList statements{"DROP SCHEMA IF EXISTS " + QuotedIdentifier(api) + " CASCADE"};
+    for (const auto &[statement, signature] : kPrivateFunctions)
+        statements << "DROP FUNCTION IF EXISTS " + a + '.' + signature;
+    statements << PrivateFunctionStatements(accounts) << ApiStatements(tables, accounts, api);
+    for (const auto &[statement, signature] : kPrivateFunctions)
+        statements << "ALTER FUNCTION " + a + '.' + signature + " OWNER TO " +
+                          QuotedIdentifier(owner);
     return statements;
+}
+
+QByteArray FunctionsVersionStatement(const QString &accounts) {
+    return "INSERT INTO " + QuotedIdentifier(accounts) +
+           ".\"设置\" (\"名称\", \"值\") VALUES ('函数版本', '" +
+           QByteArray::number(kFunctionsVersion) +
+           "') ON CONFLICT (\"名称\") DO UPDATE SET \"值\" = EXCLUDED.\"值\"";
 }
 
 QByteArrayList ApiStatements(const QString &tables, const QString &accounts, const QString &api) {

@@ -40,6 +40,17 @@ QByteArrayList OwnerRoleStatements(const QString &owner);
 // helpers that name a served table ("查表"), a column's type ("查列") and the values of a
 // row as text ("值列").
 QByteArrayList AccountStatements(const QString &accounts);
+// The version of the functions this program makes, recorded in the settings ("设置") as
+// "函数版本"; servers whose functions an earlier version made have none or a lower one.
+inline constexpr int kFunctionsVersion = 2;
+// Records kFunctionsVersion in the settings of `accounts`.
+QByteArray FunctionsVersionStatement(const QString &accounts);
+// Drops the private functions of `accounts` and the schema `api` with everything in it,
+// and makes them anew as this version has them, the private ones owned by `owner`; the
+// tables, the sessions and the settings stay. The caller hands `api` to the owner and
+// grants its functions again.
+QByteArrayList RemadeFunctionStatements(const QString &tables, const QString &accounts,
+                                        const QString &api, const QString &owner);
 // The schema `api` and the functions a workstation calls on the tables of `tables`,
 // signing in through `accounts`; each one's EXECUTE revoked from PUBLIC at once.
 QByteArrayList ApiStatements(const QString &tables, const QString &accounts, const QString &api);

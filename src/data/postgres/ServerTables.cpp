@@ -68,6 +68,7 @@ struct ServerTables::State {
         Run(postgres::ApiStatements(schema, schema, api));
         Run(postgres::OwnershipStatements({schema, api}, owner));
         Run(postgres::ApiGrantStatements(api, workstation));
+        connection.Exec(postgres::FunctionsVersionStatement(schema));
         const PgResult creatable = connection.Exec(postgres::CreatableStatement(), {workstation});
         QStringList places;
         for (int i = 0; i < creatable.Rows(); ++i)
@@ -75,6 +76,33 @@ struct ServerTables::State {
         if (!places.isEmpty())
             Refuse(QStringLiteral("工作站的角色 %1 仍能在 %2 中建对象；请先收回（REVOKE CREATE …）")
                        .arg(workstation, places.join(QStringLiteral("、"))));
+    }
+
+    // The version of the functions the settings record; 0 for an earlier version's.
+    int FunctionsVersion() {
+        const PgResult found = connection.Exec("SELECT \"值\" FROM " +
+                                               postgres::Qualified(schema, QStringLiteral("设置")) +
+                                               " WHERE \"名称\" = '函数版本'");
+        return found.Rows() > 0 ? found.Text(0, 0).toInt() : 0;
+    }
+
+    // Inside the transaction: the functions made anew as this version has them, owned as
+    // before and granted to the roles that could call them before.
+    void RemakeFunctions() {
+        const QString api = postgres::ApiSchemaOf(schema);
+        const PgResult owner = connection.Exec(
+            "SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = $1", {api});
+        const PgResult callers =
+            connection.Exec("SELECT DISTINCT pg_get_userbyid(g.grantee) FROM pg_namespace n, "
+                            "aclexplode(n.nspacl) g WHERE n.nspname = $1 AND "
+                            "g.privilege_type = 'USAGE' AND g.grantee <> n.nspowner",
+                            {api});
+        const QString ownerRole = owner.Text(0, 0);
+        Run(postgres::RemadeFunctionStatements(schema, schema, api, ownerRole));
+        Run(postgres::OwnershipStatements({api}, ownerRole));
+        for (int i = 0; i < callers.Rows(); ++i)
+            Run(postgres::ApiGrantStatements(api, callers.Text(i, 0)));
+        connection.Exec(postgres::FunctionsVersionStatement(schema));
     }
 
     // Inside the transaction: the account state's columns the personnel table lacks.
@@ -168,9 +196,14 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
             state_->Refuse(QStringLiteral("模式 %1 中没有 %2").arg(schema, PersonnelTable().stem));
         upgraded.columnsAdded = postgres::MissingColumns(state_->connection, schema,
                                                          PersonnelTable(), AccountStateColumns());
-        if (upgraded.columnsAdded.isEmpty())
+        upgraded.functionsRemade = state_->FunctionsVersion() < postgres::kFunctionsVersion;
+        if (upgraded.columnsAdded.isEmpty() && !upgraded.functionsRemade)
             state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
         state_->InOneTransaction([&] {
+            if (upgraded.functionsRemade) {
+                state_->MakeLanguage();
+                state_->RemakeFunctions();
+            }
             state_->AddAccountState();
             if (upgraded.columnsAdded.contains(Col::MustChange) && state_->HashesWereReadable())
                 upgraded.mustChange = state_->AskForNewPasswords();
