@@ -154,6 +154,14 @@ QString TOperatorsForm::CurrentJobNo() {
     return jobNo;
 }
 
+QString TOperatorsForm::ChosenJobNo() {
+    if (!Ready()) {
+        CloseIfRightLost();
+        return {};
+    }
+    return CurrentJobNo();
+}
+
 void TOperatorsForm::Reread(const QString &jobNo) {
     if (!Table1->Active())
         return;
@@ -224,11 +232,7 @@ void TOperatorsForm::AddButtonClick(QObject *) {
 }
 
 void TOperatorsForm::ChangeButtonClick(QObject *) {
-    if (!Ready()) {
-        CloseIfRightLost();
-        return;
-    }
-    const QString jobNo = CurrentJobNo();
+    const QString jobNo = ChosenJobNo();
     if (jobNo.isEmpty())
         return;
     AccountBook::OperatorRow row{jobNo, Table1->FieldByName(Col::Name).AsString(),
@@ -252,11 +256,7 @@ void TOperatorsForm::ChangeButtonClick(QObject *) {
 }
 
 void TOperatorsForm::ResetButtonClick(QObject *) {
-    if (!Ready()) {
-        CloseIfRightLost();
-        return;
-    }
-    const QString jobNo = CurrentJobNo();
+    const QString jobNo = ChosenJobNo();
     if (jobNo.isEmpty())
         return;
     if (!Application->Ask(QStringLiteral("确认"),
@@ -271,11 +271,7 @@ void TOperatorsForm::ResetButtonClick(QObject *) {
 }
 
 void TOperatorsForm::UnlockButtonClick(QObject *) {
-    if (!Ready()) {
-        CloseIfRightLost();
-        return;
-    }
-    const QString jobNo = CurrentJobNo();
+    const QString jobNo = ChosenJobNo();
     if (jobNo.isEmpty())
         return;
     if (!Book().HasAccountState()) {
@@ -286,11 +282,7 @@ void TOperatorsForm::UnlockButtonClick(QObject *) {
 }
 
 void TOperatorsForm::DeleteButtonClick(QObject *) {
-    if (!Ready()) {
-        CloseIfRightLost();
-        return;
-    }
-    const QString jobNo = CurrentJobNo();
+    const QString jobNo = ChosenJobNo();
     if (jobNo.isEmpty())
         return;
     if (!Application->Ask(QStringLiteral("确认"), QStringLiteral("删除工号 %1 吗?").arg(jobNo)))

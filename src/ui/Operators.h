@@ -80,6 +80,9 @@ private:
     bool StillPermitted();
     // The job number of the grid's current operator; empty (and said so) without one.
     QString CurrentJobNo();
+    // The same for an action, once the window is ready and the right holds; empty (with
+    // its message shown, or the window closed) otherwise.
+    QString ChosenJobNo();
     // Runs one of the book's actions: a refusal is shown, and the grid read again on the
     // row of `jobNo` when it is still there (the current row otherwise). A store error
     // goes on to the error box with nothing read again.
