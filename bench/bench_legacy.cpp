@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -257,6 +258,15 @@ ImportRun Import(const QString &admin, const QString &old) {
     return run;
 }
 
+// The cores this process may run on: a run pinned to some of them (taskset) has fewer
+// than the machine.
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(qMax(1, CPU_COUNT(&set)));
+    return qMax(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -281,7 +291,7 @@ int main(int argc, char **argv) {
 
     const ImportRun bulk = Import(admin, big);
 
-    const unsigned cores = qMax(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const int passwords = 8 * int(cores);
     QTemporaryDir hashing;
     WriteSite(hashing.path(), passwords, passwords);

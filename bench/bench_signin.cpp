@@ -1,9 +1,11 @@
 // Sign-in and the main window's activation step, in process on the offscreen platform:
 //  - the password check alone (the Argon2id verification);
 //  - Enter in the password box until the main window is the active form;
+//  - the answer to a sign-in the limit refuses (a locked account), on the table files;
 //  - the main window's activation step (close, open, locate, six flags) on a permission
 //    table of PERMISSION_ROWS rows.
 //   bench_signin DIR      (the data set from bench_makedata; an operator is added here)
+#include "AccountBook.h"
 #include "Accounts.h"
 #include "BenchServerData.h"
 #include "BenchShell.h"
@@ -11,6 +13,7 @@
 #include "Measure.h"
 #include "Password.h"
 #include "Schema.h"
+#include "SignInLimit.h"
 #include "Table.h"
 
 #include <QApplication>
@@ -43,6 +46,23 @@ QString AddOperator(const QString &dir) {
     personnel.FieldByName(Col::LevelName).SetAsString(QStringLiteral("基准"));
     personnel.Post();
     return personnel.FieldByName(Col::Password).AsString();
+}
+
+// An operator whose account is locked (20 failures), where the table keeps the account
+// state: its sign-in is refused without a password check.
+bool AddLockedOperator(const QString &dir) {
+    TTable personnel(QStringLiteral("Personnel"));
+    personnel.SetDatabaseName(dir);
+    personnel.SetTableName(QStringLiteral("人员.db"));
+    personnel.Open();
+    if (personnel.FindField(Col::Failures) == nullptr)
+        return false;
+    personnel.Append();
+    personnel.FieldByName(Col::JobNo).SetAsString(QStringLiteral("locked"));
+    personnel.FieldByName(Col::Password).SetAsString(HashPassword(kPassword));
+    personnel.FieldByName(Col::Failures).SetAsString(QString::number(SignInLimit::LockFailures));
+    personnel.Post();
+    return true;
 }
 
 } // namespace
@@ -79,6 +99,18 @@ int main(int argc, char **argv) {
                        qFatal("the sign-in did not reach the main window");
                }),
            "ms");
+    if (!SignInNeeded(dir) && AddLockedOperator(dir)) {
+        const std::unique_ptr<AccountBook> book = AccountBookAt(dir);
+        Report("signin_refused",
+               MedianMs(
+                   101, [] {},
+                   [&] {
+                       if (book->SignIn(QStringLiteral("locked"), kPassword).status !=
+                           SignInOutcome::Status::Locked)
+                           qFatal("the locked account was not refused");
+                   }),
+               "ms");
+    }
     Report("main_activation_step",
            MedianMs(
                101, [] {}, [] { Form2->FormActivate(Form2); }),

@@ -153,6 +153,8 @@ rows += [
     ("sign-in: Enter in the password box to main window active (median)",
      "%.1f ms = password check %.1f ms + %.1f ms" % (gui["signin_enter_to_main_active"], gui["password_check"], signin_overhead),
      "≤ check + 20 ms", verdict(signin_overhead <= 20)),
+    ("a sign-in the limit refuses (a locked account): the answer, without a password check (median)",
+     "%.3f ms" % gui["signin_refused"], "< 5 ms", verdict(gui["signin_refused"] < 5)),
     ("main window activation step, 1,000-row permission table (median)", "%.3f ms" % gui["main_activation_step"],
      "< 2 ms", verdict(gui["main_activation_step"] < 2)),
     ("permission window activation, 1,000,000-row personnel table", "%.1f ms (QSqlTableModel + QTableView: %.1f ms)" % (gui["form3_activation"], gui["qsql_activation"]),
@@ -174,7 +176,7 @@ rows += [
 print("# Benchmarks")
 print()
 print("Written by `scripts/bench` on %s, %s, %d cores; Release build." % (
-    time.strftime("%Y-%m-%d"), cpu(), os.cpu_count()))
+    time.strftime("%Y-%m-%d"), cpu(), len(os.sched_getaffinity(0))))
 print("\n".join(startup_text))
 print()
 print("| what | measured | target | |")
