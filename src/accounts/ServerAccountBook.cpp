@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "OneTimePassword.h"
+#include "OperatorValues.h"
 #include "Password.h"
 #include "Schema.h"
 #include "ServerPasswordChanger.h"
@@ -24,6 +25,15 @@ template <typename Action> void Refusable(Action action) {
     } catch (const EAccountRefused &refusal) {
         throw AccountRefusal(refusal.Message());
     }
+}
+
+// The personnel table as the functions serve it, for the widths of its columns and the
+// operator's row as the tables show it.
+void OpenPeople(TTable &people, const QString &directory) {
+    people.SetDatabaseName(directory);
+    people.SetTableName(PersonnelTable().FileName());
+    people.SetReadOnly(true);
+    people.Open();
 }
 
 class ServerAccountBook final : public AccountBook {
@@ -55,6 +65,10 @@ public:
         RequireAccounts();
         if (row.jobNo.trimmed().isEmpty())
             throw AccountRefusal(kEmptyJobNo);
+        TTable people(QStringLiteral("Operators"));
+        OpenPeople(people, directory_);
+        RefuseUnlessFits(people, Col::JobNo, QStringLiteral("工号"), row.jobNo);
+        RefuseUnlessFits(people, row);
         const QString password = NewOneTimePassword({row.jobNo, row.name, std::nullopt});
         Refusable([&] { AddOperatorAt(directory_, ValuesOf(row), HashPassword(password)); });
         return password;
@@ -62,6 +76,9 @@ public:
 
     void UpdateOperator(const OperatorRow &row) override {
         RequireAccounts();
+        TTable people(QStringLiteral("Operators"));
+        OpenPeople(people, directory_);
+        RefuseUnlessFits(people, row);
         Refusable([&] { UpdateOperatorAt(directory_, ValuesOf(row)); });
     }
 
@@ -69,10 +86,7 @@ public:
         RequireAccounts();
         // The one-time password meets the rules for its owner, as on the table files.
         TTable people(QStringLiteral("Operators"));
-        people.SetDatabaseName(directory_);
-        people.SetTableName(PersonnelTable().FileName());
-        people.SetReadOnly(true);
-        people.Open();
+        OpenPeople(people, directory_);
         if (!people.Locate(Col::JobNo, jobNo, loCaseInsensitive))
             throw AccountRefusal(kNoSuchOperator);
         const QString password =

@@ -132,6 +132,12 @@ private slots:
                                                   << "工号已存在!";
         QTest::newRow("add an empty number") << "add  "
                                              << "工号不能为空!";
+        QTest::newRow("add a number too long") << "add ABCDEFGHIJK"
+                                               << "工号太长，最多 10 个字节!";
+        QTest::newRow("add a control character") << "add a\tb"
+                                                 << "工号含有不能保存的字符!";
+        QTest::newRow("update with a control character") << "update a\tb"
+                                                         << "姓名含有不能保存的字符!";
         QTest::newRow("delete one's own") << "delete Tester"
                                           << "不能删除自己的工号!";
         QTest::newRow("update the last who may maintain") << "update tester"
@@ -153,7 +159,11 @@ private slots:
             else if (verb == QLatin1String("delete"))
                 book->DeleteOperator(jobNo, api::kOperator);
             else if (verb == QLatin1String("update"))
-                book->UpdateOperator({jobNo, api::kOperatorName, QStringLiteral("B1"), {}});
+                book->UpdateOperator(
+                    jobNo.contains(u'\t')
+                        ? AccountBook::OperatorRow{api::kOperator, jobNo, api::kLevel, {}}
+                        : AccountBook::OperatorRow{
+                              jobNo, api::kOperatorName, QStringLiteral("B1"), {}});
             else if (verb == QLatin1String("unlock"))
                 book->Unlock(jobNo);
             else
