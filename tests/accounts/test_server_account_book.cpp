@@ -8,7 +8,11 @@
 #include "AccountBook.h"
 #include "Exceptions.h"
 #include "Schema.h"
+#include "SqlText.h"
+#include "postgres/ServerApi.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +127,36 @@ private slots:
                  PasswordChanger::Outcome::ChangedMeanwhile);
         // Back to the fixture's password, the value matched now being the new one.
         QCOMPARE(first->StorePassword(api::kPassword), PasswordChanger::Outcome::Changed);
+    }
+
+    // A server an earlier version made has sign_in alone: the desk signs in with it, and
+    // the book offers nothing of the account state there.
+    void anEarlierServer() {
+        const QByteArray api =
+            QuotedIdentifier(postgres::ApiSchemaOf(fixture::server::SchemaOf(dir)));
+        // Hidden while the case runs; this directory's own session found it already.
+        auto rename = [&](const QByteArray &from, const QByteArray &to) {
+            PGconn *conn = fixture::server::Connect();
+            fixture::server::Run(conn, "ALTER FUNCTION " + api + '.' + from +
+                                           "(text, text, text) RENAME TO " + to);
+            PQfinish(conn);
+        };
+        rename("sign_in_at", "sign_in_at_hidden");
+        const auto restore = qScopeGuard([&] { rename("sign_in_at_hidden", "sign_in_at"); });
+        // Another directory on the same schema: a connection of its own, asked afresh.
+        QTemporaryDir earlier;
+        QVERIFY(QFile::copy(dir + kServerFileName, earlier.filePath(kServerFileName)));
+        const QString earlierDir = earlier.path() + QLatin1Char('/');
+        std::unique_ptr<AccountBook> book = AccountBookAt(earlierDir);
+        const SignInOutcome outcome = book->SignIn(api::kOperator, api::kPassword);
+        QCOMPARE(outcome.status, Status::SignedIn);
+        QCOMPARE(outcome.name, api::kOperatorName);
+        QVERIFY(!outcome.mustChange);
+        QCOMPARE(book->SignIn(api::kOperator, QStringLiteral("falsch")).status,
+                 Status::WrongPassword);
+        QVERIFY(!book->HasAccountState());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, book->Unlock(api::kOperator));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, book->ChangerFor(api::kOperator));
     }
 
     void refusals_data() {
