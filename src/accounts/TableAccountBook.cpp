@@ -1,10 +1,10 @@
 #include "TableAccountBook.h"
 
-#include "ColumnTypes.h"
 #include "Exceptions.h"
 #include "LimitedPasswordChanger.h"
 #include "MaintenanceRight.h"
 #include "OneTimePassword.h"
+#include "OperatorValues.h"
 #include "Password.h"
 #include "Schema.h"
 #include "SqlText.h"
@@ -16,39 +16,6 @@ const QString kNoSuchOperator = QStringLiteral("工号不存在!");
 const QString kEmptyJobNo = QStringLiteral("工号不能为空!");
 const QString kOwnRow = QStringLiteral("不能删除自己的工号!");
 const QString kLastMaintenance = QStringLiteral("至少要保留一个能进入系统维护的工号!");
-
-// Text a cell can keep and a window can show: no control character, no half of a
-// surrogate pair.
-bool Storable(const QString &text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-        if (c.isHighSurrogate() && (i + 1 == text.size() || !text[i + 1].isLowSurrogate()))
-            return false;
-        if (c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate()))
-            return false;
-    }
-    return true;
-}
-
-// Refuses a value the column would cut: the table objects cut text to the column's width
-// without a word, and a job number cut is another job number. `label` names the column
-// as the windows do.
-void RefuseUnlessFits(TTable &people, const QString &column, const QString &label,
-                      const QString &value) {
-    if (!Storable(value))
-        throw AccountRefusal(QStringLiteral("%1含有不能保存的字符!").arg(label));
-    const int width = people.FieldByName(column).Size();
-    if (width > 0 && CutToWidth(value, width) != value)
-        throw AccountRefusal(QStringLiteral("%1太长，最多 %2 个字节!").arg(label).arg(width));
-}
-
-void RefuseUnlessFits(TTable &people, const AccountBook::OperatorRow &row) {
-    RefuseUnlessFits(people, Col::Name, Col::Name, row.name);
-    RefuseUnlessFits(people, Col::LevelNo, Col::LevelNo, row.levelNo);
-    RefuseUnlessFits(people, Col::LevelName, Col::LevelName, row.levelName);
-}
 
 // A hash cut to a narrow "口令" column of a table made by hand would match no password.
 void RefuseUnlessHashFits(TTable &people, const QString &hash) {

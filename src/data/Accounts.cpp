@@ -1,5 +1,6 @@
 #include "Accounts.h"
 
+#include "Exceptions.h"
 #include "Password.h"
 #include "RowStore.h"
 #include "Schema.h"
@@ -51,6 +52,56 @@ SignInOutcome SignInAt(const QString &directory, const QString &jobNumber,
     people.SetReadOnly(true);
     people.Open();
     return SignInOn(people, jobNumber, password);
+}
+
+namespace {
+// The session of the server that keeps `directory`'s accounts; refused where it keeps none.
+postgres::ServerSession &AccountsSession(const QString &directory) {
+    if (!SignInNeeded(directory))
+        throw EDatabaseError(QStringLiteral("此数据目录的工号不由服务器管理"));
+    postgres::ServerSession &session = postgres::ServerSession::For(ServerFileOf(directory));
+    if (!session.KeepsAccounts())
+        throw EDatabaseError(
+            QStringLiteral("服务器尚不提供此操作：请先用 renshi-admin upgrade 升级服务器"));
+    return session;
+}
+} // namespace
+
+bool ServerKeepsAccounts(const QString &directory) {
+    return SignInNeeded(directory) &&
+           postgres::ServerSession::For(ServerFileOf(directory)).KeepsAccounts();
+}
+
+OwnPasswordCheck CheckOwnPasswordAt(const QString &directory, const QString &password) {
+    return AccountsSession(directory).CheckOwnPassword(password);
+}
+
+std::optional<QString> StoreOwnPasswordAt(const QString &directory, const QString &stamp,
+                                          const QString &newHash) {
+    return AccountsSession(directory).StoreOwnPassword(stamp, newHash);
+}
+
+void AddOperatorAt(const QString &directory, const OperatorValues &row, const QString &hash) {
+    AccountsSession(directory).AccountAction(
+        "add_operator($1, $2, $3, $4, $5, $6)",
+        {row.jobNo, row.name, row.levelNo, row.levelName, hash});
+}
+
+void UpdateOperatorAt(const QString &directory, const OperatorValues &row) {
+    AccountsSession(directory).AccountAction("update_operator($1, $2, $3, $4, $5)",
+                                             {row.jobNo, row.name, row.levelNo, row.levelName});
+}
+
+void ResetPasswordAt(const QString &directory, const QString &jobNo, const QString &hash) {
+    AccountsSession(directory).AccountAction("reset_password($1, $2, $3)", {jobNo, hash});
+}
+
+void UnlockOperatorAt(const QString &directory, const QString &jobNo) {
+    AccountsSession(directory).AccountAction("unlock_operator($1, $2)", {jobNo});
+}
+
+void DeleteOperatorAt(const QString &directory, const QString &jobNo) {
+    AccountsSession(directory).AccountAction("delete_operator($1, $2)", {jobNo});
 }
 
 void EndSessions() {

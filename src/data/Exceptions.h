@@ -41,6 +41,13 @@ private:
     QString table_;
 };
 
+// An account action that the server's own checks refused (工号管理: the job number exists,
+// the last operator who may enter 系统维护), with the message the window shows as it stands.
+class EAccountRefused : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // A column position outside the table: "列表索引越界 (%d)".
 class EListError : public Exception {
 public:

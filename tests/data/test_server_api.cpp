@@ -12,16 +12,21 @@
 #include "postgres/ServerSchema.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <latch>
 #include <libpq-fe.h>
 #include <optional>
 #include <sodium.h>
+#include <thread>
 
 namespace {
 
 constexpr int kSkipped = 77;
+const QString kRight = QStringLiteral("Richtig-7");
 
 QString Env(const char *name, const char *fallback = "") {
     return qEnvironmentVariable(name, QString::fromLatin1(fallback));
@@ -193,6 +198,9 @@ private slots:
         AddOperator(schema_, "DUP", HashPassword(QStringLiteral("zwei")), "乙", "B1");
         AddOperator(schema_, "weak", WeakHash("schwach"), "弱", "B1");
         AddOperator(schema_, "plain", QStringLiteral("geheim"), "明文", "B1");
+        AddOperator(schema_, "limit", HashPassword(kRight), "限", "B1");
+        AddOperator(schema_, "racer", HashPassword(kRight), "赛", "B1");
+        AddOperator(schema_, "changer", HashPassword(kRight), "改", "B1");
     }
     void cleanupTestCase() {
         if (admin_)
@@ -231,7 +239,9 @@ private slots:
              {"\"核对口令\"('', '')", "\"新令牌\"()", "\"查会话\"(NULL, '人员', false)",
               "\"查表\"('x', '人员')", "\"查列\"(NULL, '口令')", "\"值列\"(NULL)", "\"记下变更\"()",
               "\"连接会话\"('\\x00', 'add')", "\"查找句\"('x', '人员', '编号', 'exact')",
-              "\"找行\"('x', '人员', '编号', 'exact', 'x')"})
+              "\"找行\"('x', '人员', '编号', 'exact', 'x')", "\"登录\"('Boss', 'pässwort', '')",
+              "\"记失败\"(1)", "\"限制\"('0', NULL)", "\"印记\"('')", "\"散列合式\"('')",
+              "\"取走最后维护\"(1, true, NULL)", "\"工号行\"('Boss')", "\"可维护\"('A1')"})
             QTest::addRow("call %s", function)
                 << ""
                 << "SELECT {S}." + QByteArray(function) << QByteArray("42501");
@@ -261,9 +271,32 @@ private slots:
             {"delete_row", "SELECT {API}.delete_row(decode($1, 'hex'), '人员', 1)"},
             {"lock_for_write", "SELECT {API}.lock_for_write(decode($1, 'hex'), '权限')"},
         };
+        // The account functions: the own password on any session, 工号管理's with maintenance.
+        const QList<std::pair<const char *, QByteArray>> own = {
+            {"check_password", "SELECT * FROM {API}.check_password(decode($1, 'hex'), 'x')"},
+            {"change_password", "SELECT * FROM {API}.change_password(decode($1, 'hex'), '', "
+                                "'" +
+                                    HashPassword(QStringLiteral("neu")).toUtf8() + "')"},
+        };
+        const QByteArray goodHash = HashPassword(QStringLiteral("einmal")).toUtf8();
+        const QList<std::pair<const char *, QByteArray>> managing = {
+            {"add_operator", "SELECT {API}.add_operator(decode($1, 'hex'), 'neu', '新', 'A1', "
+                             "'', '" +
+                                 goodHash + "')"},
+            {"update_operator",
+             "SELECT {API}.update_operator(decode($1, 'hex'), 'Clerk', '甲', 'A1', '')"},
+            {"reset_password",
+             "SELECT {API}.reset_password(decode($1, 'hex'), 'Boss', '" + goodHash + "')"},
+            {"unlock_operator", "SELECT {API}.unlock_operator(decode($1, 'hex'), 'Boss')"},
+            {"delete_operator", "SELECT {API}.delete_operator(decode($1, 'hex'), 'Boss')"},
+        };
         for (const char *session :
              {"no token", "short token", "expired", "ended", "copied", "reused process"}) {
             for (const auto &[name, sql] : writes)
+                QTest::addRow("%s, %s", name, session) << session << sql << QByteArray("RS001");
+            for (const auto &[name, sql] : own)
+                QTest::addRow("%s, %s", name, session) << session << sql << QByteArray("RS001");
+            for (const auto &[name, sql] : managing)
                 QTest::addRow("%s, %s", name, session) << session << sql << QByteArray("RS001");
             QTest::addRow("read_rows, %s", session)
                 << session
@@ -272,6 +305,32 @@ private slots:
         }
         for (const auto &[name, sql] : writes)
             QTest::addRow("%s without maintenance", name) << "clerk" << sql << QByteArray("RS002");
+        for (const auto &[name, sql] : managing)
+            QTest::addRow("%s without maintenance", name) << "clerk" << sql << QByteArray("RS002");
+        // A value the password check would not take is never stored.
+        for (const auto &[name, hash] :
+             {std::pair("text", QByteArray("geheim")), std::pair("empty", QByteArray("")),
+              std::pair("below the bounds", WeakHash("schwach").toUtf8()),
+              std::pair("with a line after it", goodHash + "\nx")}) {
+            QTest::addRow("add_operator, a hash that is %s", name)
+                << "boss"
+                << "SELECT {API}.add_operator(decode($1, 'hex'), 'neu', '新', 'B1', '', '" + hash +
+                       "')"
+                << QByteArray("RS003");
+            QTest::addRow("reset_password, a hash that is %s", name)
+                << "boss"
+                << "SELECT {API}.reset_password(decode($1, 'hex'), 'Clerk', '" + hash + "')"
+                << QByteArray("RS003");
+            QTest::addRow("change_password, a hash that is %s", name)
+                << "clerk"
+                << "SELECT * FROM {API}.change_password(decode($1, 'hex'), '', '" + hash + "')"
+                << QByteArray("RS003");
+        }
+        QTest::newRow("add_operator, a number that exists in other case")
+            << "boss"
+            << "SELECT {API}.add_operator(decode($1, 'hex'), 'bOSS', '新', 'B1', '', '" + goodHash +
+                   "')"
+            << QByteArray("RS004");
         QTest::newRow("read without maintenance")
             << "clerk"
             << QByteArray("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), '人员', 1, 99)")
@@ -451,6 +510,314 @@ private slots:
         QCOMPARE(got.row.mid(0, 4), answer);
         const bool signedIn = answer.first() == QLatin1String("signed_in");
         QCOMPARE(got.row.value(4), signedIn ? QStringLiteral("32") : QStringLiteral("<null>"));
+    }
+
+    // The limit on failed sign-ins, kept on the operator's row: the stored count and wait
+    // before the attempt, the attempt, and what it answers and leaves stored.
+    void signInLimit_data() {
+        QTest::addColumn<QString>("failures"); // as stored before
+        QTest::addColumn<QString>("wait");     // seconds from now, "" none, or text as stored
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("secondsLeft"); // -1: none
+        QTest::addColumn<int>("failuresAfter");
+        QTest::addColumn<int>("waitAfter"); // seconds from now, -1: none
+
+        QTest::newRow("a free failure")
+            << "3"
+            << ""
+            << "sign_in_at" << false << "wrong_password" << -1 << 4 << -1;
+        QTest::newRow("the fifth failure starts the wait")
+            << "4"
+            << ""
+            << "sign_in_at" << false << "wrong_password" << -1 << 5 << 30;
+        QTest::newRow("the next one doubles it")
+            << "5"
+            << "-1"
+            << "sign_in_at" << false << "wrong_password" << -1 << 6 << 60;
+        QTest::newRow("the longest wait")
+            << "15"
+            << "-1"
+            << "sign_in_at" << false << "wrong_password" << -1 << 16 << 900;
+        QTest::newRow("waiting: the right password refused unchecked")
+            << "5"
+            << "20"
+            << "sign_in_at" << true << "throttled" << 20 << 5 << 20;
+        QTest::newRow("waiting: a wrong one is not counted")
+            << "5"
+            << "20"
+            << "sign_in_at" << false << "throttled" << 20 << 5 << 20;
+        QTest::newRow("the wait over") << "5"
+                                       << "-1"
+                                       << "sign_in_at" << true << "signed_in" << -1 << 0 << -1;
+        QTest::newRow("the twentieth failure locks")
+            << "19"
+            << "-1"
+            << "sign_in_at" << false << "wrong_password" << -1 << 20 << 900;
+        QTest::newRow("locked: the right password refused")
+            << "20"
+            << ""
+            << "sign_in_at" << true << "locked" << -1 << 20 << -1;
+        QTest::newRow("a wait beyond the longest is a clock that is off")
+            << "5"
+            << "2000"
+            << "sign_in_at" << true << "signed_in" << -1 << 0 << -1;
+        QTest::newRow("a wait that is no time holds nobody")
+            << "5"
+            << "bald"
+            << "sign_in_at" << true << "signed_in" << -1 << 0 << -1;
+        QTest::newRow("an earlier desk waiting is told the password is wrong")
+            << "5"
+            << "20"
+            << "sign_in" << true << "wrong_password" << -1 << 5 << 20;
+        QTest::newRow("an earlier desk's failures count too")
+            << "4"
+            << ""
+            << "sign_in" << false << "wrong_password" << -1 << 5 << 30;
+    }
+    void signInLimit() {
+        QFETCH(QString, failures);
+        QFETCH(QString, wait);
+        QFETCH(QString, function);
+        QFETCH(bool, right);
+        QFETCH(QString, status);
+        QFETCH(int, secondsLeft);
+        QFETCH(int, failuresAfter);
+        QFETCH(int, waitAfter);
+        bool isSeconds = false;
+        const int seconds = wait.toInt(&isSeconds);
+        admin_->Must(
+            Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = $1::integer, \"锁定至\" = "
+                   "CASE WHEN $2 = '' THEN NULL WHEN $3 THEN to_char((now() + $2::integer "
+                   "* interval '1 second') AT TIME ZONE 'UTC', "
+                   "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') ELSE $2 END, \"最近工作站\" = NULL "
+                   "WHERE \"编号\" = 'limit'"),
+            {failures.toUtf8(), wait.toUtf8(), isSeconds ? "true" : "false"});
+        Q_UNUSED(seconds);
+        Connection desk(desk_);
+        const QByteArray password = (right ? kRight : QStringLiteral("falsch")).toUtf8();
+        const Answer got =
+            function == QLatin1String("sign_in")
+                ? desk.Must(Filled("SELECT status, NULL FROM {API}.sign_in('LIMIT', $1)"),
+                            {password})
+                : desk.Must(Filled("SELECT status, seconds_left, stored_number FROM "
+                                   "{API}.sign_in_at('LIMIT', $1, 'desk-7')"),
+                            {password});
+        QCOMPARE(got.row.value(0), status);
+        if (secondsLeft >= 0)
+            QVERIFY2(qAbs(got.row.value(1).toInt() - secondsLeft) <= 2,
+                     qPrintable(got.row.value(1)));
+        else
+            QCOMPARE(got.row.value(1), QStringLiteral("<null>"));
+        if (status == QLatin1String("signed_in"))
+            QCOMPARE(got.row.value(2), QStringLiteral("limit"));
+        const Answer after = admin_->Must(Filled(
+            "SELECT \"失败次数\", coalesce(round(extract(epoch FROM \"锁定至\"::timestamptz - "
+            "now()))::text, 'none'), coalesce(\"最近工作站\", '<null>'), "
+            "coalesce((\"最近登录\"::timestamptz > now() - interval '1 minute')::text, 'none') "
+            "FROM {S}.\"人员\" WHERE \"编号\" = 'limit'"));
+        QCOMPARE(after.row.value(0).toInt(), failuresAfter);
+        if (waitAfter < 0)
+            QCOMPARE(after.row.value(1), QStringLiteral("none"));
+        else
+            QVERIFY2(qAbs(after.row.value(1).toInt() - waitAfter) <= 2,
+                     qPrintable(after.row.value(1)));
+        if (status == QLatin1String("signed_in"))
+            QCOMPARE(after.row.mid(2), (QStringList{"desk-7", "true"}));
+        else
+            QCOMPARE(after.row.value(2), QStringLiteral("<null>"));
+    }
+
+    // Two desks failing at once: every failure answered as one is counted, and the attempts
+    // after the fifth wait, whichever desk made them.
+    void failuresAtOnceAreAllCounted() {
+        admin_->Must(Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = 0, \"锁定至\" = NULL "
+                            "WHERE \"编号\" = 'racer'"));
+        constexpr int kAttempts = 4;
+        std::latch start(2);
+        std::atomic<int> wrong = 0, throttled = 0;
+        auto fail = [&] {
+            Connection desk(desk_);
+            start.arrive_and_wait();
+            for (int i = 0; i < kAttempts; ++i) {
+                const QString status =
+                    desk.Must(Filled("SELECT status FROM {API}.sign_in_at('racer', 'falsch', "
+                                     "'d')"))
+                        .row.value(0);
+                if (status == QLatin1String("wrong_password"))
+                    ++wrong;
+                else if (status == QLatin1String("throttled"))
+                    ++throttled;
+            }
+        };
+        std::thread first(fail), second(fail);
+        first.join();
+        second.join();
+        QCOMPARE(wrong.load(), 5);
+        QCOMPARE(throttled.load(), 2 * kAttempts - 5);
+        QCOMPARE(
+            admin_->Must(Filled("SELECT \"失败次数\" FROM {S}.\"人员\" WHERE \"编号\" = 'racer'"))
+                .row.value(0),
+            QStringLiteral("5"));
+    }
+
+    // The own password: checked under the limit, changed by the stamp of the value matched,
+    // on the session's own row alone; never another operator's.
+    void ownPasswordChange() {
+        admin_->Must(Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = 0, \"锁定至\" = NULL, "
+                            "\"须改口令\" = true WHERE \"编号\" = 'changer'"));
+        const QString bossHash =
+            admin_->Must(Filled("SELECT \"口令\" FROM {S}.\"人员\" WHERE \"编号\" = 'Boss'"))
+                .row.value(0);
+        Connection desk(desk_);
+        const Answer signedIn =
+            desk.Must(Filled("SELECT encode(token, 'hex'), must_change, stamp FROM "
+                             "{API}.sign_in_at('changer', $1, 'd')"),
+                      {kRight.toUtf8()});
+        QCOMPARE(signedIn.row.value(1), QStringLiteral("t"));
+        const QByteArray token = signedIn.row.value(0).toLatin1();
+        const QByteArray stamp = signedIn.row.value(2).toLatin1();
+        QCOMPARE(stamp.size(), 64);
+        QVERIFY(!bossHash.contains(QString::fromLatin1(stamp)));
+
+        const QByteArray check = Filled("SELECT status, stamp FROM {API}.check_password("
+                                        "decode($1, 'hex'), $2)");
+        QCOMPARE(desk.Must(check, {token, "falsch"}).row, (QStringList{"mismatch", "<null>"}));
+        QCOMPARE(desk.Must(check, {token, kRight.toUtf8()}).row,
+                 (QStringList{"match", QString::fromLatin1(stamp)}));
+        QCOMPARE(
+            admin_->Must(Filled("SELECT \"失败次数\" FROM {S}.\"人员\" WHERE \"编号\" = 'changer'"))
+                .row.value(0),
+            QStringLiteral("1"));
+
+        // Another operator's stamp names no value of this row; the row changed is this one.
+        const QByteArray change = Filled("SELECT status FROM {API}.change_password("
+                                         "decode($1, 'hex'), $2, $3)");
+        const QByteArray bossStamp =
+            QCryptographicHash::hash(bossHash.toUtf8(), QCryptographicHash::Sha256).toHex();
+        const QByteArray fresh = HashPassword(QStringLiteral("Neu-Pass-9")).toUtf8();
+        QCOMPARE(desk.Must(change, {token, bossStamp, fresh}).row.value(0),
+                 QStringLiteral("changed_meanwhile"));
+        QCOMPARE(desk.Must(change, {token, stamp, fresh}).row.value(0), QStringLiteral("changed"));
+        QCOMPARE(desk.Must(change, {token, stamp, fresh}).row.value(0),
+                 QStringLiteral("changed_meanwhile"));
+        QCOMPARE(admin_->Must(Filled("SELECT \"口令\" FROM {S}.\"人员\" WHERE \"编号\" = 'Boss'"))
+                     .row.value(0),
+                 bossHash);
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT \"口令\" = $1, \"须改口令\" FROM {S}.\"人员\" "
+                                   "WHERE \"编号\" = 'changer'"),
+                            {fresh})
+                     .row,
+                 (QStringList{"t", "f"}));
+
+        // While the limit holds the check answers without checking.
+        admin_->Must(
+            Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = 20 WHERE \"编号\" = 'changer'"));
+        QCOMPARE(desk.Must(check, {token, "Neu-Pass-9"}).row, (QStringList{"locked", "<null>"}));
+    }
+
+    // 工号管理's actions: each refusal with the message the window shows, and values that
+    // look like SQL stored as they are.
+    void operatorActions_data() {
+        QTest::addColumn<QByteArray>("call"); // after the token; {H} a well-formed hash
+        QTest::addColumn<QString>("refusal"); // RS004's message, "" when done
+
+        QTest::newRow("add: the number exists in other case")
+            << QByteArray("add_operator(decode($1, 'hex'), 'CLERK', '新', 'B1', '', {H})")
+            << "工号已存在!";
+        QTest::newRow("add: an empty number")
+            << QByteArray("add_operator(decode($1, 'hex'), '  ', '新', 'B1', '', {H})")
+            << "工号不能为空!";
+        QTest::newRow("add: a control character in the name")
+            << QByteArray("add_operator(decode($1, 'hex'), 'neu2', E'a\\tb', 'B1', '', {H})")
+            << "姓名含有不能保存的字符!";
+        QTest::newRow("add: a number too long")
+            << QByteArray("add_operator(decode($1, 'hex'), repeat('x', 200), '新', 'B1', '', {H})")
+            << "工号、姓名或身份太长，存不下!";
+        QTest::newRow("add: SQL in the number is a number")
+            << QByteArray("add_operator(decode($1, 'hex'), 'x'';DELETE', 'R'' OR ''1''=''1', "
+                          "'B1', '', {H})")
+            << "";
+        QTest::newRow("update: no such number")
+            << QByteArray("update_operator(decode($1, 'hex'), 'niemand', '新', 'B1', '')")
+            << "工号不存在!";
+        QTest::newRow("update: the last who may maintain")
+            << QByteArray("update_operator(decode($1, 'hex'), 'boss', '老板', 'B1', '')")
+            << "至少要保留一个能进入系统维护的工号!";
+        QTest::newRow("update: the last who may maintain keeps a right")
+            << QByteArray("update_operator(decode($1, 'hex'), 'boss', '老板', 'a1', '')") << "";
+        QTest::newRow("delete: one's own number")
+            << QByteArray("delete_operator(decode($1, 'hex'), 'BOSS')") << "不能删除自己的工号!";
+        QTest::newRow("delete: no such number")
+            << QByteArray("delete_operator(decode($1, 'hex'), 'niemand')") << "工号不存在!";
+        QTest::newRow("reset: no such number")
+            << QByteArray("reset_password(decode($1, 'hex'), 'niemand', {H})") << "工号不存在!";
+        QTest::newRow("unlock: no such number")
+            << QByteArray("unlock_operator(decode($1, 'hex'), 'niemand')") << "工号不存在!";
+    }
+    void operatorActions() {
+        QFETCH(QByteArray, call);
+        QFETCH(QString, refusal);
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", "pässwort");
+        const QString before =
+            admin_->Must(Filled("SELECT count(*) FROM {S}.\"人员\"")).row.value(0);
+        call.replace("{H}", "'" + HashPassword(QStringLiteral("Einmal-3")).toUtf8() + "'");
+        const Answer answer = desk.Exec(Filled("SELECT {API}." + call), {token});
+        if (refusal.isEmpty()) {
+            QVERIFY2(answer.state.isEmpty(), qPrintable(answer.message));
+            if (call.startsWith("add_operator"))
+                QCOMPARE(admin_
+                             ->Must(Filled("SELECT \"姓名\", (SELECT count(*) FROM {S}.\"人员\") "
+                                           "FROM {S}.\"人员\" WHERE \"编号\" = 'x'';DELETE'"))
+                             .row,
+                         (QStringList{"R' OR '1'='1", QString::number(before.toInt() + 1)}));
+        } else {
+            QCOMPARE(answer.state, QByteArray("RS004"));
+            QVERIFY2(answer.message.contains(refusal), qPrintable(answer.message));
+            QCOMPARE(admin_->Must(Filled("SELECT count(*) FROM {S}.\"人员\"")).row.value(0),
+                     before);
+        }
+        admin_->Must(Filled("DELETE FROM {S}.\"人员\" WHERE \"编号\" = 'x'';DELETE'"));
+        admin_->Must(Filled("UPDATE {S}.\"人员\" SET \"密级编号\" = 'A1' WHERE \"编号\" = 'Boss'"));
+    }
+
+    // An account made, reset and unlocked through the functions: the one-time password's
+    // hash signs in and must be changed, and the count and the wait start afresh.
+    void operatorLifecycle() {
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", "pässwort");
+        desk.Must(Filled("SELECT {API}.add_operator(decode($1, 'hex'), 'Neuling', '新人', 'B1', "
+                         "'职员', $2)"),
+                  {token, HashPassword(QStringLiteral("Einmal-3")).toUtf8()});
+        const QByteArray state = Filled("SELECT \"须改口令\", \"失败次数\", coalesce(\"锁定至\", "
+                                        "'none') FROM {S}.\"人员\" WHERE \"编号\" = 'Neuling'");
+        QCOMPARE(admin_->Must(state).row, (QStringList{"t", "0", "none"}));
+        Connection other(desk_);
+        const QByteArray signIn = Filled("SELECT status, must_change, stored_number FROM "
+                                         "{API}.sign_in_at('neuling', $1, 'd')");
+        QCOMPARE(other.Must(signIn, {"Einmal-3"}).row, (QStringList{"signed_in", "t", "Neuling"}));
+
+        admin_->Must(Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = 20, \"须改口令\" = false "
+                            "WHERE \"编号\" = 'Neuling'"));
+        QCOMPARE(other.Must(signIn, {"Einmal-3"}).row.value(0), QStringLiteral("locked"));
+        desk.Must(Filled("SELECT {API}.unlock_operator(decode($1, 'hex'), 'NEULING')"), {token});
+        QCOMPARE(admin_->Must(state).row, (QStringList{"f", "0", "none"}));
+
+        admin_->Must(Filled("UPDATE {S}.\"人员\" SET \"失败次数\" = 7, \"锁定至\" = 'x' "
+                            "WHERE \"编号\" = 'Neuling'"));
+        desk.Must(Filled("SELECT {API}.reset_password(decode($1, 'hex'), 'neuling', $2)"),
+                  {token, HashPassword(QStringLiteral("Zweimal-4")).toUtf8()});
+        QCOMPARE(admin_->Must(state).row, (QStringList{"t", "0", "none"}));
+        QCOMPARE(other.Must(signIn, {"Zweimal-4"}).row.value(0), QStringLiteral("signed_in"));
+
+        desk.Must(Filled("SELECT {API}.delete_operator(decode($1, 'hex'), 'neuling')"), {token});
+        QCOMPARE(
+            admin_->Must(Filled("SELECT count(*) FROM {S}.\"人员\" WHERE \"编号\" = 'Neuling'"))
+                .row.value(0),
+            QStringLiteral("0"));
     }
 
     // The server keeps the token's digest only, with the backend it is bound to.

@@ -240,6 +240,11 @@ PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &para
         throw EDatabaseError(ServerMessage::Dropped(server_));
     }
     const char *state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+    // An account action the server's functions refused, with the message to show.
+    if (state != nullptr && QByteArray(state) == "RS004") {
+        const char *message = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+        throw EAccountRefused(QString::fromUtf8(message ? message : ""));
+    }
     throw EDatabaseError(
         ServerMessage::ForState(QByteArray(state ? state : ""), server_, subject_));
 }

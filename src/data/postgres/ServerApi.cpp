@@ -268,6 +268,244 @@ BEGIN
 END
 $body$)sql";
 
+// The account state of the personnel table (Schema.h): the limit on failed sign-ins
+// (SignInLimit.h) and the forced change, kept here as the table files keep them, the times
+// as UTC text "2026-12-17T15:32:36.123Z".
+const char *kTimeText = R"sql(
+CREATE FUNCTION {A}."时刻文"(moment timestamptz) RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT to_char(moment AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
+$body$)sql";
+
+// The stored count leniently: a number at least 0; anything else (a hand's edit) is none.
+const char *kStoredFailures = R"sql(
+CREATE FUNCTION {A}."失败数"(stored text) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    value double precision;
+BEGIN
+    BEGIN
+        value := btrim(stored)::double precision;
+    EXCEPTION WHEN others THEN
+        RETURN 0;
+    END;
+    IF value IS NULL OR value = 'NaN' OR value <= 0 OR value = 'Infinity' THEN
+        RETURN 0;
+    END IF;
+    RETURN floor(least(value, 2147483646))::integer;
+END
+$body$)sql";
+
+// The stored wait; NULL (no wait) when empty or not a time.
+const char *kStoredWait = R"sql(
+CREATE FUNCTION {A}."等到"(stored text) RETURNS timestamptz
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    IF stored IS NULL OR btrim(stored) !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+(Z|[+-][0-9:]+)?$' THEN
+        RETURN NULL;
+    END IF;
+    RETURN btrim(stored)::timestamptz;
+EXCEPTION WHEN others THEN
+    RETURN NULL;
+END
+$body$)sql";
+
+// The wait in seconds the `failures`-th consecutive failure starts.
+const char *kWaitAfter = R"sql(
+CREATE FUNCTION {A}."等待秒"(failures integer) RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT CASE WHEN failures < 5 THEN 0
+            ELSE least(30::bigint << least(failures - 5, 30), 900)::integer END
+$body$)sql";
+
+// 'locked', or 'throttled' with the whole seconds left (at least 1), or NULL while the
+// limit lets the operator try. A wait further away than any (a clock that was off, a
+// hand's edit) holds nobody; the count still locks.
+const char *kLimitRefusal = R"sql(
+CREATE FUNCTION {A}."限制"(stored_failures text, stored_wait text, OUT refusal text,
+                          OUT seconds_left integer)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    wait_until timestamptz := {A}."等到"(stored_wait);
+    left_seconds double precision;
+BEGIN
+    IF {A}."失败数"(stored_failures) >= 20 THEN
+        refusal := 'locked';
+        RETURN;
+    END IF;
+    left_seconds := extract(epoch FROM wait_until - clock_timestamp());
+    IF left_seconds IS NULL OR left_seconds <= 0 OR left_seconds > 900 THEN
+        RETURN;
+    END IF;
+    refusal := 'throttled';
+    seconds_left := greatest(1, ceil(left_seconds))::integer;
+END
+$body$)sql";
+
+// Counts a failed password on the operator's row, which the caller holds locked: the
+// count as stored now plus one, and the wait it starts.
+const char *kCountFailure = R"sql(
+CREATE FUNCTION {A}."记失败"(person bigint) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    failures integer;
+    wait integer;
+BEGIN
+    SELECT {A}."失败数"(p."失败次数"::text) + 1 INTO failures FROM {A}."人员" p
+     WHERE p."行号" = person;
+    wait := {A}."等待秒"(failures);
+    UPDATE {A}."人员" p SET "失败次数" = failures,
+           "锁定至" = CASE WHEN wait > 0
+                        THEN {A}."时刻文"(clock_timestamp() + wait * interval '1 second') END
+     WHERE p."行号" = person;
+END
+$body$)sql";
+
+// What a workstation may compare a stored password by without seeing it.
+const char *kStamp = R"sql(
+CREATE FUNCTION {A}."印记"(stored text) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT encode(sha256(convert_to(coalesce(stored, ''), 'UTF8')), 'hex')
+$body$)sql";
+
+// Whether `stored` is a hash the password check takes: the form and bounds "核对口令" reads.
+const char *kWellFormedHash = R"sql(
+CREATE FUNCTION {A}."散列合式"(stored text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    parts text[];
+BEGIN
+    IF stored IS NULL OR length(stored) >= 128 THEN
+        RETURN false;
+    END IF;
+    parts := regexp_match(stored, '^\$argon2id\$v=19\$m=(0|[1-9][0-9]{0,9}),t=(0|[1-9][0-9]{0,9}),'
+                                  'p=(0|[1-9][0-9]{0,9})\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$');
+    RETURN parts IS NOT NULL AND parts[1]::bigint BETWEEN 65536 AND 1048576
+       AND parts[2]::bigint BETWEEN 1 AND 10 AND parts[3]::bigint BETWEEN 1 AND 8;
+END
+$body$)sql";
+
+// The password step of a sign-in, on the operator's row locked for it: refused without a
+// check while the limit holds, a failure counted, a success resetting the count and
+// recording the time and the workstation (the client's address when a desk names none).
+const char *kSignInBody = R"sql(
+CREATE FUNCTION {A}."登录"(job_number text, password text, workstation text)
+RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
+              stored_number text, must_change boolean, seconds_left integer, stamp text)
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    operator record;
+    limited record;
+    started timestamptz;
+BEGIN
+    SELECT p."行号" AS number, p."编号"::text AS shown_number, p."口令"::text AS hash,
+           p."姓名"::text AS shown_name, p."密级编号"::text AS level,
+           p."密级名称"::text AS level_shown, p."失败次数"::text AS failures,
+           p."锁定至"::text AS wait, lower(p."须改口令"::text) IN ('true', 't', '1') AS must
+      INTO operator FROM {A}."人员" p
+     WHERE lower(p."编号"::text COLLATE "C") = lower(job_number COLLATE "C")
+     ORDER BY p."行号" LIMIT 1 FOR UPDATE;
+    IF NOT FOUND THEN
+        status := 'no_such_number';
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    SELECT * INTO limited FROM {A}."限制"(operator.failures, operator.wait);
+    IF limited.refusal IS NOT NULL THEN
+        status := limited.refusal;
+        seconds_left := limited.seconds_left;
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    IF NOT {A}."核对口令"(operator.hash, password) THEN
+        PERFORM {A}."记失败"(operator.number);
+        status := 'wrong_password';
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    SELECT a.backend_start INTO started FROM pg_stat_get_activity(pg_backend_pid()) a;
+    IF started IS NULL THEN
+        RAISE EXCEPTION '函数的属主看不到连接的开始时间：它需要 pg_read_all_stats';
+    END IF;
+    UPDATE {A}."人员" p SET "失败次数" = 0, "锁定至" = NULL,
+           "最近登录" = {A}."时刻文"(clock_timestamp()),
+           "最近工作站" = left(coalesce(workstation, host(inet_client_addr()), ''), 64)
+     WHERE p."行号" = operator.number;
+    -- Sessions long over are of no use to anyone.
+    DELETE FROM {A}."会话" s WHERE s."开始" < now() - interval '1 day';
+    token := {A}."新令牌"();
+    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始")
+         VALUES (sha256(token), operator.number, pg_backend_pid(), started);
+    PERFORM {A}."连接会话"(sha256(token), 'add');
+    status := 'signed_in';
+    name := coalesce(operator.shown_name, '');
+    level_number := coalesce(operator.level, '');
+    level_name := coalesce(operator.level_shown, '');
+    stored_number := operator.shown_number;
+    must_change := coalesce(operator.must, false);
+    IF must_change THEN
+        stamp := {A}."印记"(operator.hash);
+    END IF;
+    RETURN NEXT;
+END
+$body$)sql";
+
+// Whether operators of identity `level` may enter 系统维护, as "查会话" reads the right.
+const char *kMayMaintain = R"sql(
+CREATE FUNCTION {A}."可维护"(level text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT coalesce((SELECT r."系统维护" IS DISTINCT FROM false FROM {A}."权限" r
+                  WHERE lower(r."权限编号"::text COLLATE "C") = lower(level COLLATE "C")
+                  ORDER BY r."行号" LIMIT 1), false)
+$body$)sql";
+
+// Whether giving the operator of row `person` the identity `new_level`, or removing it,
+// would leave nobody who may enter 系统维护 where that operator may now.
+const char *kTakesTheLast = R"sql(
+CREATE FUNCTION {A}."取走最后维护"(person bigint, removing boolean, new_level text)
+RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    IF NOT {A}."可维护"((SELECT p."密级编号"::text FROM {A}."人员" p WHERE p."行号" = person)) THEN
+        RETURN false;
+    END IF;
+    IF NOT removing AND {A}."可维护"(new_level) THEN
+        RETURN false;
+    END IF;
+    RETURN NOT EXISTS (SELECT FROM {A}."人员" p
+                        WHERE p."行号" <> person AND {A}."可维护"(p."密级编号"::text));
+END
+$body$)sql";
+
+// Refuses text a cell cannot keep or a window show (a control character), as the table
+// files' book does, with `label` naming the box.
+const char *kStorable = R"sql(
+CREATE FUNCTION {A}."可存"(label text, value text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    IF value ~ '[\x01-\x1f\x7f]' THEN
+        RAISE EXCEPTION '%含有不能保存的字符!', label USING ERRCODE = 'RS004';
+    END IF;
+END
+$body$)sql";
+
+// The row of the operator with `job_no` (ASCII letter case ignored), locked, or the refusal.
+const char *kOperatorRow = R"sql(
+CREATE FUNCTION {A}."工号行"(job_no text) RETURNS bigint
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    person bigint;
+BEGIN
+    SELECT p."行号" INTO person FROM {A}."人员" p
+     WHERE lower(p."编号"::text COLLATE "C") = lower(job_no COLLATE "C")
+     ORDER BY p."行号" LIMIT 1 FOR UPDATE;
+    IF person IS NULL THEN
+        RAISE EXCEPTION '工号不存在!' USING ERRCODE = 'RS004';
+    END IF;
+    RETURN person;
+END
+$body$)sql";
+
 // The granted functions: each one's signature (for the grants) and its statement.
 struct ApiFunction {
     const char *signature;
@@ -282,44 +520,187 @@ SELECT EXISTS (SELECT FROM {A}."人员" p
                 WHERE lower(p."编号"::text COLLATE "C") = lower(job_number COLLATE "C"))
 $body$)sql"},
 
+    // The sign-in of earlier desks, which know no refusal by the limit: a refused attempt
+    // reads as a wrong password to them.
     {"sign_in(text, text)", R"sql(
 CREATE FUNCTION {API}.sign_in(job_number text, password text)
 RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea)
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT CASE WHEN l.status IN ('throttled', 'locked') THEN 'wrong_password' ELSE l.status END,
+       l.name, l.level_number, l.level_name, l.token
+  FROM {A}."登录"(job_number, password, NULL) l
+$body$)sql"},
+
+    // The sign-in with the account state: the refusals of the limit, the forced change
+    // (with the stamp change_password compares against) and the workstation recorded.
+    {"sign_in_at(text, text, text)", R"sql(
+CREATE FUNCTION {API}.sign_in_at(job_number text, password text, workstation text)
+RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
+              stored_number text, must_change boolean, seconds_left integer, stamp text)
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT * FROM {A}."登录"(job_number, password, workstation)
+$body$)sql"},
+
+    // The signed-in operator's own password, checked under the limit as a sign-in is: a
+    // mismatch counts as a failed sign-in; a match gives the stored value's stamp.
+    {"check_password(bytea, text)", R"sql(
+CREATE FUNCTION {API}.check_password(token bytea, password text)
+RETURNS TABLE(status text, seconds_left integer, stamp text)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
+    person bigint;
     operator record;
-    started timestamptz;
+    limited record;
 BEGIN
-    SELECT p."行号" AS number, p."口令"::text AS hash, p."姓名"::text AS shown_name,
-           p."密级编号"::text AS level, p."密级名称"::text AS level_shown INTO operator
-      FROM {A}."人员" p
-     WHERE lower(p."编号"::text COLLATE "C") = lower(job_number COLLATE "C")
-     ORDER BY p."行号" LIMIT 1;
+    person := {A}."查会话"(token, '人员', false);
+    SELECT p."口令"::text AS hash, p."失败次数"::text AS failures, p."锁定至"::text AS wait
+      INTO operator FROM {A}."人员" p WHERE p."行号" = person FOR UPDATE;
     IF NOT FOUND THEN
         status := 'no_such_number';
         RETURN NEXT;
         RETURN;
     END IF;
-    IF NOT {A}."核对口令"(operator.hash, password) THEN
-        status := 'wrong_password';
+    SELECT * INTO limited FROM {A}."限制"(operator.failures, operator.wait);
+    IF limited.refusal IS NOT NULL THEN
+        status := limited.refusal;
+        seconds_left := limited.seconds_left;
+    ELSIF {A}."核对口令"(operator.hash, password) THEN
+        status := 'match';
+        stamp := {A}."印记"(operator.hash);
+    ELSE
+        PERFORM {A}."记失败"(person);
+        status := 'mismatch';
+    END IF;
+    RETURN NEXT;
+END
+$body$)sql"},
+
+    // Stores the signed-in operator's new hash where the stored value is still the one
+    // `matched_stamp` names, and clears the forced change; only a hash of the form the
+    // password check takes.
+    {"change_password(bytea, text, text)", R"sql(
+CREATE FUNCTION {API}.change_password(token bytea, matched_stamp text, new_hash text)
+RETURNS TABLE(status text, stamp text)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    person bigint;
+    stored text;
+BEGIN
+    person := {A}."查会话"(token, '人员', false);
+    IF NOT {A}."散列合式"(new_hash) THEN
+        RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
+    END IF;
+    SELECT p."口令"::text INTO stored FROM {A}."人员" p WHERE p."行号" = person FOR UPDATE;
+    IF NOT FOUND OR matched_stamp IS NULL OR {A}."印记"(stored) <> matched_stamp THEN
+        status := 'changed_meanwhile';
         RETURN NEXT;
         RETURN;
     END IF;
-    SELECT a.backend_start INTO started FROM pg_stat_get_activity(pg_backend_pid()) a;
-    IF started IS NULL THEN
-        RAISE EXCEPTION '函数的属主看不到连接的开始时间：它需要 pg_read_all_stats';
-    END IF;
-    -- Sessions long over are of no use to anyone.
-    DELETE FROM {A}."会话" s WHERE s."开始" < now() - interval '1 day';
-    token := {A}."新令牌"();
-    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始")
-         VALUES (sha256(token), operator.number, pg_backend_pid(), started);
-    PERFORM {A}."连接会话"(sha256(token), 'add');
-    status := 'signed_in';
-    name := coalesce(operator.shown_name, '');
-    level_number := coalesce(operator.level, '');
-    level_name := coalesce(operator.level_shown, '');
+    UPDATE {A}."人员" p SET "口令" = new_hash, "须改口令" = false WHERE p."行号" = person;
+    status := 'changed';
+    stamp := {A}."印记"(new_hash);
     RETURN NEXT;
+END
+$body$)sql"},
+
+    // 工号管理's actions, each for an operator who may maintain the system, its checks and
+    // its write in one transaction. Refusals are RS004 with the message to show; the
+    // personnel table is locked against the others' actions for the checks that read it all.
+    {"add_operator(bytea, text, text, text, text, text)", R"sql(
+CREATE FUNCTION {API}.add_operator(token bytea, job_no text, operator_name text, level_no text,
+                                   level_name text, hash text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    PERFORM {A}."查会话"(token, '人员', true);
+    IF btrim(coalesce(job_no, '')) = '' THEN
+        RAISE EXCEPTION '工号不能为空!' USING ERRCODE = 'RS004';
+    END IF;
+    PERFORM {A}."可存"('工号', job_no), {A}."可存"('姓名', operator_name),
+            {A}."可存"('密级编号', level_no), {A}."可存"('密级名称', level_name);
+    IF NOT {A}."散列合式"(hash) THEN
+        RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
+    END IF;
+    LOCK TABLE {A}."人员" IN SHARE ROW EXCLUSIVE MODE;
+    IF EXISTS (SELECT FROM {A}."人员" p
+                WHERE lower(p."编号"::text COLLATE "C") = lower(job_no COLLATE "C")) THEN
+        RAISE EXCEPTION '工号已存在!' USING ERRCODE = 'RS004';
+    END IF;
+    INSERT INTO {A}."人员" ("编号", "口令", "姓名", "密级编号", "密级名称", "须改口令", "失败次数")
+         VALUES (job_no, hash, operator_name, level_no, level_name, true, 0);
+EXCEPTION WHEN string_data_right_truncation THEN
+    RAISE EXCEPTION '工号、姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
+END
+$body$)sql"},
+
+    {"update_operator(bytea, text, text, text, text)", R"sql(
+CREATE FUNCTION {API}.update_operator(token bytea, job_no text, operator_name text,
+                                      level_no text, level_name text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    person bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, '人员', true);
+    PERFORM {A}."可存"('姓名', operator_name), {A}."可存"('密级编号', level_no),
+            {A}."可存"('密级名称', level_name);
+    LOCK TABLE {A}."人员" IN SHARE ROW EXCLUSIVE MODE;
+    person := {A}."工号行"(job_no);
+    IF {A}."取走最后维护"(person, false, level_no) THEN
+        RAISE EXCEPTION '至少要保留一个能进入系统维护的工号!' USING ERRCODE = 'RS004';
+    END IF;
+    UPDATE {A}."人员" p SET "姓名" = operator_name, "密级编号" = level_no,
+           "密级名称" = level_name
+     WHERE p."行号" = person;
+EXCEPTION WHEN string_data_right_truncation THEN
+    RAISE EXCEPTION '姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
+END
+$body$)sql"},
+
+    // A one-time password's hash: the account must change it, and starts with no failures.
+    {"reset_password(bytea, text, text)", R"sql(
+CREATE FUNCTION {API}.reset_password(token bytea, job_no text, hash text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    person bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, '人员', true);
+    IF NOT {A}."散列合式"(hash) THEN
+        RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
+    END IF;
+    person := {A}."工号行"(job_no);
+    UPDATE {A}."人员" p SET "口令" = hash, "须改口令" = true, "失败次数" = 0, "锁定至" = NULL
+     WHERE p."行号" = person;
+END
+$body$)sql"},
+
+    {"unlock_operator(bytea, text)", R"sql(
+CREATE FUNCTION {API}.unlock_operator(token bytea, job_no text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    person bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, '人员', true);
+    person := {A}."工号行"(job_no);
+    UPDATE {A}."人员" p SET "失败次数" = 0, "锁定至" = NULL WHERE p."行号" = person;
+END
+$body$)sql"},
+
+    {"delete_operator(bytea, text)", R"sql(
+CREATE FUNCTION {API}.delete_operator(token bytea, job_no text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    acting bigint;
+    person bigint;
+BEGIN
+    acting := {A}."查会话"(token, '人员', true);
+    LOCK TABLE {A}."人员" IN SHARE ROW EXCLUSIVE MODE;
+    person := {A}."工号行"(job_no);
+    IF person = acting THEN
+        RAISE EXCEPTION '不能删除自己的工号!' USING ERRCODE = 'RS004';
+    END IF;
+    IF {A}."取走最后维护"(person, true, NULL) THEN
+        RAISE EXCEPTION '至少要保留一个能进入系统维护的工号!' USING ERRCODE = 'RS004';
+    END IF;
+    DELETE FROM {A}."人员" p WHERE p."行号" = person;
 END
 $body$)sql"},
 
@@ -596,6 +977,19 @@ const std::pair<const char *, const char *> kPrivateFunctions[] = {
     {kRowValues, "\"值列\"(regclass)"},
     {kLookupStatement, "\"查找句\"(text, text, text, text)"},
     {kFoundRow, "\"找行\"(text, text, text, text, text)"},
+    {kTimeText, "\"时刻文\"(timestamptz)"},
+    {kStoredFailures, "\"失败数\"(text)"},
+    {kStoredWait, "\"等到\"(text)"},
+    {kWaitAfter, "\"等待秒\"(integer)"},
+    {kLimitRefusal, "\"限制\"(text, text)"},
+    {kCountFailure, "\"记失败\"(bigint)"},
+    {kStamp, "\"印记\"(text)"},
+    {kWellFormedHash, "\"散列合式\"(text)"},
+    {kSignInBody, "\"登录\"(text, text, text)"},
+    {kMayMaintain, "\"可维护\"(text)"},
+    {kTakesTheLast, "\"取走最后维护\"(bigint, boolean, text)"},
+    {kStorable, "\"可存\"(text, text)"},
+    {kOperatorRow, "\"工号行\"(text)"},
 };
 
 QByteArrayList PrivateFunctionStatements(const QString &accounts) {

@@ -6,6 +6,8 @@
 #include "SqlText.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -46,11 +48,12 @@ void ServerSession::EnsureOpen() {
     connection_.Open(serviceFile_);
     const QByteArray api = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
     // A server not yet upgraded by this version looks rows up without the write count.
-    locatesInOneCall_ =
-        connection_
-            .Exec("SELECT to_regprocedure($1) IS NOT NULL",
-                  {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)")})
-            .Text(0, 0) == QLatin1String("t");
+    const PgResult found =
+        connection_.Exec("SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL",
+                         {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)"),
+                          QString::fromUtf8(api + ".sign_in_at(text, text, text)")});
+    locatesInOneCall_ = found.Text(0, 0) == QLatin1String("t");
+    keepsAccounts_ = found.Text(0, 1) == QLatin1String("t");
     api_ = api;
 }
 
@@ -72,14 +75,29 @@ bool ServerSession::JobNumberExists(const QString &jobNumber) {
 
 SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &password) {
     connection_.SetSubject(QStringLiteral("人员"));
-    const PgResult result = connection_.Exec(
-        "SELECT status, name, level_number, level_name, encode(token, 'hex') FROM " + api_ +
-            ".sign_in($1, $2)",
-        {jobNumber, password});
+    const PgResult result =
+        keepsAccounts_ ? connection_.Exec("SELECT status, name, level_number, level_name, "
+                                          "encode(token, 'hex'), stored_number, must_change, "
+                                          "seconds_left, stamp FROM " +
+                                              api_ + ".sign_in_at($1, $2, $3)",
+                                          {jobNumber, password, QSysInfo::machineHostName()})
+                       : connection_.Exec("SELECT status, name, level_number, level_name, "
+                                          "encode(token, 'hex') FROM " +
+                                              api_ + ".sign_in($1, $2)",
+                                          {jobNumber, password});
     SignInOutcome outcome;
     const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
     if (status == QLatin1String("wrong_password")) {
         outcome.status = SignInOutcome::Status::WrongPassword;
+        return outcome;
+    }
+    if (status == QLatin1String("locked")) {
+        outcome.status = SignInOutcome::Status::Locked;
+        return outcome;
+    }
+    if (status == QLatin1String("throttled")) {
+        outcome.status = SignInOutcome::Status::Throttled;
+        outcome.secondsLeft = std::max(1, result.Text(0, 7).toInt());
         return outcome;
     }
     if (status != QLatin1String("signed_in"))
@@ -97,7 +115,49 @@ SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &pas
     outcome.name = result.Text(0, 1);
     outcome.levelNumber = result.Text(0, 2);
     outcome.levelName = result.Text(0, 3);
+    if (keepsAccounts_) {
+        outcome.jobNumber = result.Text(0, 5);
+        outcome.mustChange = result.Text(0, 6) == QLatin1String("t");
+        outcome.passwordStamp = result.Text(0, 8);
+    }
     return outcome;
+}
+
+OwnPasswordCheck ServerSession::CheckOwnPassword(const QString &password) {
+    connection_.SetSubject(QStringLiteral("人员"));
+    const PgResult result = connection_.Exec("SELECT status, seconds_left, stamp FROM " + api_ +
+                                                 ".check_password($1, $2)",
+                                             {Token(), password});
+    OwnPasswordCheck check;
+    const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
+    if (status == QLatin1String("match")) {
+        check.status = OwnPasswordCheck::Status::Matches;
+        check.stamp = result.Text(0, 2);
+    } else if (status == QLatin1String("locked")) {
+        check.status = OwnPasswordCheck::Status::Locked;
+    } else if (status == QLatin1String("throttled")) {
+        check.status = OwnPasswordCheck::Status::Throttled;
+        check.secondsLeft = std::max(1, result.Text(0, 1).toInt());
+    }
+    return check;
+}
+
+std::optional<QString> ServerSession::StoreOwnPassword(const QString &stamp,
+                                                       const QString &newHash) {
+    connection_.SetSubject(QStringLiteral("人员"));
+    const PgResult result =
+        connection_.Exec("SELECT status, stamp FROM " + api_ + ".change_password($1, $2, $3)",
+                         {Token(), stamp, newHash});
+    if (result.Rows() == 0 || result.Text(0, 0) != QLatin1String("changed"))
+        return std::nullopt;
+    return result.Text(0, 1);
+}
+
+void ServerSession::AccountAction(const QByteArray &call, const QVector<QVariant> &values) {
+    connection_.SetSubject(QStringLiteral("人员"));
+    QVector<QVariant> parameters{Token()};
+    parameters += values;
+    connection_.Exec("SELECT " + api_ + '.' + call, parameters);
 }
 
 void ServerSession::Keep(QByteArray token) {

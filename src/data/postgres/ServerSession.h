@@ -40,9 +40,17 @@ public:
     // Whether the server answers a lookup and the table's write count in one call
     // (locate_row); servers made by an earlier version answer them one by one.
     bool LocatesInOneCall() const { return locatesInOneCall_; }
+    // Whether the server keeps the accounts itself (sign_in_at and the account functions);
+    // servers made by an earlier version sign in with sign_in alone.
+    bool KeepsAccounts() const { return keepsAccounts_; }
 
     bool JobNumberExists(const QString &jobNumber);
     SignInOutcome SignIn(const QString &jobNumber, const QString &password);
+    OwnPasswordCheck CheckOwnPassword(const QString &password);
+    std::optional<QString> StoreOwnPassword(const QString &stamp, const QString &newHash);
+    // Runs the account function `call` ("add_operator($1, $2, ...)", $1 the token) with
+    // `values` after the token.
+    void AccountAction(const QByteArray &call, const QVector<QVariant> &values);
     void End();
 
     // The one store whose write transaction the shared connection is in, or nullptr: a
@@ -60,6 +68,7 @@ private:
     QByteArray api_;
     QByteArray token_;
     bool locatesInOneCall_ = false;
+    bool keepsAccounts_ = false;
 };
 
 } // namespace postgres

@@ -200,11 +200,12 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
         if (upgraded.columnsAdded.isEmpty() && !upgraded.functionsRemade)
             state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
         state_->InOneTransaction([&] {
+            // The functions read and write the account state's columns.
+            state_->AddAccountState();
             if (upgraded.functionsRemade) {
                 state_->MakeLanguage();
                 state_->RemakeFunctions();
             }
-            state_->AddAccountState();
             if (upgraded.columnsAdded.contains(Col::MustChange) && state_->HashesWereReadable())
                 upgraded.mustChange = state_->AskForNewPasswords();
         });
