@@ -4,6 +4,7 @@
 #include "Password.h"
 #include "RowStore.h"
 #include "ServerTables.h"
+#include "SignInLimit.h"
 #include "SqlText.h"
 #include "postgres/PgConnection.h"
 #include "postgres/ServerSchema.h"
@@ -79,6 +80,19 @@ void MakeDeskDirectory(const QString &serverDirectory, const QString &deskDirect
                     {kBenchOperator, HashPassword(kBenchPassword)});
     connection.Close();
     ServerTables(serviceFile).Upgrade(QStringLiteral("bench_desk"), QStringLiteral("bench_owner"));
+    // The upgrade asks every operator for a new password (the desks could read the
+    // hashes): the bench operator signs in straight to the main window all the same. An
+    // operator locked by 20 failures stands beside it for the refused sign-in.
+    connection.Open(serviceFile);
+    connection.Exec("UPDATE " + s + ".\"人员\" SET \"须改口令\" = false WHERE \"编号\" = $1::text",
+                    {kBenchOperator});
+    connection.Exec("INSERT INTO " + s +
+                        ".\"人员\" (\"编号\", \"口令\", \"姓名\", \"失败次数\") "
+                        "SELECT $1::text, $2::text, '锁定者', $3::integer WHERE NOT EXISTS "
+                        "(SELECT FROM " +
+                        s + ".\"人员\" WHERE \"编号\" = $1::text)",
+                    {kLockedOperator, HashPassword(kBenchPassword), SignInLimit::LockFailures});
+    connection.Close();
     WriteServiceFile(deskDirectory, schema, QStringLiteral("bench_desk"));
 }
 

@@ -20,6 +20,8 @@ void MakeServerTables(const QString &directory, const QString &schema, int peopl
 // The operator the benchmarks sign in as on a desk's directory, and its password.
 inline const QString kBenchOperator = QStringLiteral("bench");
 inline const QString kBenchPassword = QStringLiteral("Bench-pass-1");
+// An operator whose account 20 failed sign-ins have locked (its password kBenchPassword).
+inline const QString kLockedOperator = QStringLiteral("locked");
 
 // Makes `deskDirectory` a desk's data directory on the data set of `serverDirectory`
 // (made by MakeServerTables): the schema handed to the server's functions as upgrade does

@@ -1,7 +1,7 @@
 // Sign-in and the main window's activation step, in process on the offscreen platform:
 //  - the password check alone (the Argon2id verification);
 //  - Enter in the password box until the main window is the active form;
-//  - the answer to a sign-in the limit refuses (a locked account), on the table files;
+//  - the answer to a sign-in the limit refuses (a locked account);
 //  - the main window's activation step (close, open, locate, six flags) on a permission
 //    table of PERMISSION_ROWS rows.
 //   bench_signin DIR      (the data set from bench_makedata; an operator is added here)
@@ -58,7 +58,7 @@ bool AddLockedOperator(const QString &dir) {
     if (personnel.FindField(Col::Failures) == nullptr)
         return false;
     personnel.Append();
-    personnel.FieldByName(Col::JobNo).SetAsString(QStringLiteral("locked"));
+    personnel.FieldByName(Col::JobNo).SetAsString(kLockedOperator);
     personnel.FieldByName(Col::Password).SetAsString(HashPassword(kPassword));
     personnel.FieldByName(Col::Failures).SetAsString(QString::number(SignInLimit::LockFailures));
     personnel.Post();
@@ -99,13 +99,14 @@ int main(int argc, char **argv) {
                        qFatal("the sign-in did not reach the main window");
                }),
            "ms");
-    if (!SignInNeeded(dir) && AddLockedOperator(dir)) {
+    // On a desk's directory the locked operator is there already (MakeDeskDirectory).
+    if (SignInNeeded(dir) || AddLockedOperator(dir)) {
         const std::unique_ptr<AccountBook> book = AccountBookAt(dir);
         Report("signin_refused",
                MedianMs(
                    101, [] {},
                    [&] {
-                       if (book->SignIn(QStringLiteral("locked"), kPassword).status !=
+                       if (book->SignIn(kLockedOperator, kPassword).status !=
                            SignInOutcome::Status::Locked)
                            qFatal("the locked account was not refused");
                    }),
