@@ -127,15 +127,8 @@ BEGIN
 END
 $body$)sql";
 
-// A table the functions serve, as a condition on pg_class c and pg_namespace n: in the
-// tables schema, with integer row numbers, and none of the tables the server keeps for
-// itself.
-const char *kServedCondition = R"sql(n.nspname = tables_schema AND c.relname = table_name
-       AND c.relkind IN ('r', 'p') AND c.relname NOT IN ('变更计数', '会话', '设置')
-       AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
-                      AND NOT a.attisdropped
-                      AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype)))sql";
-
+// A table the functions serve: in the tables schema, with integer row numbers, and none
+// of the tables the server keeps for itself.
 const char *kServedTable = R"sql(
 CREATE FUNCTION {A}."查表"(tables_schema text, table_name text) RETURNS regclass
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
@@ -143,7 +136,11 @@ DECLARE
     found_table regclass;
 BEGIN
     SELECT c.oid INTO found_table FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-     WHERE {SERVED};
+     WHERE n.nspname = tables_schema AND c.relname = table_name AND c.relkind IN ('r', 'p')
+       AND c.relname NOT IN ('变更计数', '会话', '设置')
+       AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
+                      AND NOT a.attisdropped
+                      AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype));
     IF found_table IS NULL THEN
         RAISE EXCEPTION '服务器不提供表 %', coalesce(table_name, '(空)') USING ERRCODE = 'RS003';
     END IF;
@@ -152,37 +149,17 @@ END
 $body$)sql";
 
 // The statement of a lookup by `column_name`, its value the parameter $1, compared as
-// `how` says; with the checks of "查表" and "查列" and their messages, read from the
-// catalog in one query, since a lookup is the call the windows make most.
+// `how` says, after the checks of "查表" and "查列". "找行" keeps what it makes, so that
+// the catalog is read only when a backend first looks a table up this way.
 const char *kLookupStatement = R"sql(
 CREATE FUNCTION {A}."查找句"(tables_schema text, table_name text, column_name text, how text)
 RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
-    found_table regclass;
-    column_found boolean;
-    row_values text;
+    found_table regclass := {A}."查表"(tables_schema, table_name);
     condition text;
 BEGIN
-    SELECT c.oid,
-           EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid
-                      AND a.attname = column_name AND a.attnum > 0 AND NOT a.attisdropped),
-           (SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
-                                                   ELSE format('%I::text', a.attname) END,
-                                              ', ' ORDER BY a.attnum), '') || ']::text[]'
-              FROM pg_attribute a
-             WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
-               AND a.attname <> '行号')
-      INTO found_table, column_found, row_values
-      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-     WHERE {SERVED};
-    IF found_table IS NULL THEN
-        RAISE EXCEPTION '服务器不提供表 %', coalesce(table_name, '(空)') USING ERRCODE = 'RS003';
-    END IF;
-    IF NOT column_found THEN
-        RAISE EXCEPTION '表 % 中没有列 %', found_table, coalesce(column_name, '(空)')
-            USING ERRCODE = 'RS003';
-    END IF;
+    PERFORM {A}."查列"(found_table, column_name);
     IF column_name = '口令' THEN
         RAISE EXCEPTION '不按口令查找' USING ERRCODE = 'RS003';
     END IF;
@@ -197,7 +174,7 @@ BEGIN
         RAISE EXCEPTION '不认识的查找方式 %', coalesce(how, '(空)') USING ERRCODE = 'RS003';
     END IF;
     RETURN format('SELECT "行号"::bigint AS row_number, %s AS "values" FROM %s WHERE %s '
-                  'ORDER BY "行号" LIMIT 1', row_values, found_table, condition);
+                  'ORDER BY "行号" LIMIT 1', {A}."值列"(found_table), found_table, condition);
 END
 $body$)sql";
 
@@ -993,7 +970,7 @@ const std::pair<const char *, const char *> kPrivateFunctions[] = {
 };
 
 QByteArrayList PrivateFunctionStatements(const QString &accounts) {
-    const Placeholders marks{{"{SERVED}", kServedCondition}, {"{A}", QuotedIdentifier(accounts)}};
+    const Placeholders marks{{"{A}", QuotedIdentifier(accounts)}};
     const QByteArray a = QuotedIdentifier(accounts);
     QByteArrayList statements;
     for (const auto &[statement, signature] : kPrivateFunctions) {
