@@ -25,6 +25,9 @@ void RefuseUnlessFits(TTable &people, const QString &column, const QString &labe
                       const QString &value) {
     if (!Storable(value))
         throw AccountRefusal(QStringLiteral("%1含有不能保存的字符!").arg(label));
+    // The earlier system's tables, and the programs still reading their copies, know GBK only.
+    if (!IsGbkText(value))
+        throw AccountRefusal(QStringLiteral("%1含有 GBK 以外的字符!").arg(label));
     const int width = people.FieldByName(column).Size();
     if (width > 0 && CutToWidth(value, width) != value)
         throw AccountRefusal(QStringLiteral("%1太长，最多 %2 个字节!").arg(label).arg(width));

@@ -118,6 +118,18 @@ QString CutToWidth(const QString &text, int width) {
     return text;
 }
 
+bool IsGbkText(const QString &text) {
+    const QStringView units(text);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (KnownGb18030Length(unit) != 0)
+            continue;
+        if (QChar::isSurrogate(unit) || AskedGb18030Length(units.mid(i, 1)) > 2)
+            return false;
+    }
+    return true;
+}
+
 QString CutToCharacters(const QString &text, int characters) {
     if (text.size() <= characters)
         return text;

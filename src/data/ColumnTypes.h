@@ -33,6 +33,9 @@ QString CutToCharacters(const QString &text, int characters);
 // The longest start of `text` whose GB18030 form fits `width` bytes, cut between
 // characters, never inside one. A width of 0 or less keeps the whole text.
 QString CutToWidth(const QString &text, int width);
+// Whether every character of `text` is one of GBK's, the earlier system's character set:
+// one or two bytes in GB18030 (the characters GB18030 added take four).
+bool IsGbkText(const QString &text);
 // The same for text given as `bytes` bytes of UTF-8, as a table file holds it. Text of
 // ASCII only, the usual job number or password hash, is cut without a look at each
 // character.

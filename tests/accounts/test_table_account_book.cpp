@@ -675,6 +675,14 @@ private slots:
                                                << "王五"
                                                << "L1"
                                                << "工号含有不能保存的字符!";
+        QTest::newRow("a name outside GBK") << "C03"
+                                            << "王\U0001F600"
+                                            << "L1"
+                                            << "姓名含有 GBK 以外的字符!";
+        QTest::newRow("a job number outside GBK") << "C\u00ff3"
+                                                  << "王五"
+                                                  << "L1"
+                                                  << "工号含有 GBK 以外的字符!";
         QTest::newRow("an identity number too long") << "C03"
                                                      << "王五"
                                                      << "L123456789X"

@@ -316,6 +316,9 @@ private slots:
         QTest::newRow("control character") << "n2"
                                            << "新\x1b人"
                                            << "姓名含有不能保存的字符!";
+        QTest::newRow("a character outside GBK") << "n3"
+                                                 << "新\u20ac\U00020000"
+                                                 << "姓名含有 GBK 以外的字符!";
     }
     void addRefusalsKeepTheDialog() {
         QFETCH(QString, jobNo);
