@@ -1,6 +1,8 @@
 // 工号管理 on a large personnel table: its opening, Ctrl+End in its grid (whose "状态"
 // and "最近登录" are worked out from each painted row), and the memory these add.
-//   bench_operators DIR   (the data set from bench_makedata; table files)
+//   bench_operators DIR   (the data set from bench_makedata, or bench_makeserver's on a
+//                          server, read directly or as a desk through its functions)
+#include "BenchServerData.h"
 #include "BenchShell.h"
 #include "DBGrid.h"
 #include "DataDirectory.h"
@@ -11,6 +13,7 @@
 #include "Table.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -18,8 +21,10 @@ namespace {
 // The account state's columns, where the data set's layout lacks them: the window would
 // otherwise open with its notice, which is not what is measured.
 void AddAccountState(const QString &dir) {
-    sqlite3 *db = nullptr;
     const QByteArray path = (dir + PersonnelTable().FileName()).toUtf8();
+    if (!QFile::exists(QString::fromUtf8(path)))
+        return; // on a server: its tables are made with the account state
+    sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("bench_operators: cannot open %s", path.constData());
     const char *columns[] = {"\"须改口令\" BOOLEAN", "\"失败次数\" INTEGER",
@@ -39,6 +44,8 @@ int main(int argc, char **argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     AddAccountState(dir);
     SetDataDirectoryForTesting(dir);
+    // A desk's directory serves no row before an operator has signed in.
+    SignInWhereNeeded(dir);
     BenchShell shell;
 
     const long before = ResidentKib();
