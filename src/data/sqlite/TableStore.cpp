@@ -166,9 +166,13 @@ void TableStore::CloseConnection() {
     journalError_.clear();
 }
 
-void TableStore::ReadyJournal() {
+void TableStore::ReadyJournal(bool may) {
     if (isJournal_ || !connection_.IsOpen())
         return;
+    if (!may) {
+        DetachJournal();
+        return;
+    }
     if (journal_ == Journal::Attached && JournalStillAtPath())
         return;
     // Replaced since, or failed: the one at the path now is attached anew.
