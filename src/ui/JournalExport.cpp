@@ -32,6 +32,7 @@ qint64 ExportJournal(const QString &directory, const JournalFilter &filter, cons
     // the tables are.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Write(file, path, kCsvUtf8Mark + CsvRecord(JournalTitles()).toUtf8());
+    TJournalCells cells;
     qint64 written = 0;
     // Oldest first, so that rows recorded meanwhile (the newest) move no position read.
     while (written < total) {
@@ -39,7 +40,7 @@ qint64 ExportJournal(const QString &directory, const JournalFilter &filter, cons
         const QVector<JournalRow> rows = reader->Rows(int(written), count, true);
         QByteArray block;
         for (const JournalRow &row : rows)
-            block += CsvRecord(JournalCells(row)).toUtf8();
+            block += CsvRecord(cells(row)).toUtf8();
         Write(file, path, block);
         written += rows.size();
         if (rows.size() < count)

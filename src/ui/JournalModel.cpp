@@ -12,13 +12,57 @@ const QStringList &JournalTitles() {
     return titles;
 }
 
-QStringList JournalCells(const JournalRow &row) {
-    const QDateTime time = StoredUtcTime(row.time);
-    const QString shownTime =
-        time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                       : row.time;
+namespace {
+QString LocalTimeText(const QString &stored) {
+    const QDateTime time = StoredUtcTime(stored);
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : stored;
+}
+
+QStringList Cells(const QString &shownTime, const JournalRow &row) {
     return {shownTime, row.workstation, row.systemUser, row.operatorNo,
             row.event, row.target,      row.details};
+}
+
+// "yyyy-MM-ddTHH:mm:ss.zzzZ" as the journal writes it, from the seconds on: what follows
+// a minute's local text.
+bool SecondsAsWritten(const QString &stored) {
+    if (stored.size() != 24 || stored[16] != u':' || stored[19] != u'.' || stored[23] != u'Z')
+        return false;
+    for (int i : {17, 18, 20, 21, 22})
+        if (!stored[i].isDigit())
+            return false;
+    return stored[17] < u'6';
+}
+} // namespace
+
+QStringList JournalCells(const JournalRow &row) {
+    return Cells(LocalTimeText(row.time), row);
+}
+
+QStringList TJournalCells::operator()(const JournalRow &row) {
+    return Cells(ShownTime(row.time), row);
+}
+
+QString TJournalCells::ShownTime(const QString &stored) {
+    if (!SecondsAsWritten(stored))
+        return LocalTimeText(stored);
+    const QStringView minute = QStringView(stored).left(16);
+    if (!minute_.isEmpty() && minute == minute_)
+        return localMinute_ + QStringView(stored).mid(16, 3).toString();
+    const QDateTime time = StoredUtcTime(stored);
+    if (!time.isValid())
+        return stored;
+    const QDateTime local = time.toLocalTime();
+    // Offsets from UTC have been whole minutes since the zones took them, and no zone
+    // changes its offset within a minute: the minute's local text holds for its seconds.
+    if (local.offsetFromUtc() % 60 == 0) {
+        minute_ = minute.toString();
+        localMinute_ = local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    } else {
+        minute_.clear();
+    }
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 TJournalModel::TJournalModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -63,7 +107,7 @@ QVector<QStringList> TJournalModel::ReadBlock(int first) const {
     QVector<QStringList> cells;
     cells.reserve(rows.size());
     for (const JournalRow &row : rows)
-        cells.append(JournalCells(row));
+        cells.append(cells_(row));
     return cells;
 }
 

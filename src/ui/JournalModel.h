@@ -8,9 +8,24 @@
 #include <memory>
 
 // The columns of the journal as 数据浏览 shows them (and 导出 writes them): 时间 in local
-// time to the second, the other six as kept.
+// time to the second ("2026-12-17 23:32:36"; a text that is no such time as it stands),
+// the other six as kept.
 const QStringList &JournalTitles();
 QStringList JournalCells(const JournalRow &row);
+
+// The same for many rows: the local text of the last UTC minute converted is kept, since
+// rows come in order of time and asking the system for the local time costs more than
+// the rest of a row.
+class TJournalCells {
+public:
+    QStringList operator()(const JournalRow &row);
+
+private:
+    QString ShownTime(const QString &stored);
+
+    QString minute_;      // "2026-12-17T15:32" as stored
+    QString localMinute_; // "2026-12-17 23:32"
+};
 
 // The rows a journal reader gives, newest first, as a read-only model for a grid. It reads
 // them in blocks as the view asks for cells and keeps the last few blocks, so that a
@@ -65,4 +80,5 @@ private:
     mutable QVector<Block> blocks_;
     mutable quint64 uses_ = 0;
     mutable bool failed_ = false;
+    mutable TJournalCells cells_;
 };

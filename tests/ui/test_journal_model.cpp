@@ -199,6 +199,44 @@ private slots:
                                                  "人事档案：False→True"}));
     }
 
+    // Many rows in a go, as the grid's blocks and 导出 convert them, come out as each on its
+    // own: across a change to and from summer time, in zones a half or three quarters of an
+    // hour off, and with texts that are no time, between times of one minute.
+    void manyRowsAsEachOnItsOwn_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("from"); // UTC, the first of 600 rows 17 seconds apart
+        QTest::newRow("into summer time")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << "2026-03-29T00:00:00.000Z";
+        QTest::newRow("out of summer time")
+            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << "2026-10-25T00:00:00.000Z";
+        QTest::newRow("half an hour off") << QByteArray("IST-5:30") << "2026-12-31T18:00:00.000Z";
+        QTest::newRow("three quarters off") << QByteArray("NPT-5:45") << "2026-12-31T18:00:00.000Z";
+    }
+    void manyRowsAsEachOnItsOwn() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, from);
+        const QByteArray kept = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const QDateTime start = QDateTime::fromString(from, Qt::ISODateWithMs);
+        QStringList times;
+        for (int i = 0; i < 600; ++i) {
+            const QString time =
+                start.addSecs(17 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+            times << time;
+            if (i % 100 == 7) // the same minute, its seconds no time; then no time at all
+                times << time.left(17) + "75.000Z" << time.left(16) << time + " "
+                      << "";
+        }
+        TJournalCells cells;
+        for (const QString &time : std::as_const(times)) {
+            const JournalRow row{time, "ws1", "wang", "admin", "登录成功", "admin", ""};
+            QCOMPARE(cells(row), JournalCells(row));
+        }
+        qputenv("TZ", kept);
+        tzset();
+    }
+
     // Titles in the journal's order; cells can be chosen but not edited; the row
     // indicator follows the current row.
     void titlesFlagsAndIndicator() {
