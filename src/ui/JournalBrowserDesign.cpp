@@ -41,16 +41,17 @@ QDateEdit *MakeDateEdit(QWidget *parent, const char *name) {
     auto *edit = Named(new QDateEdit(parent), name);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
+    edit->setMinimumWidth(112); // the whole date beside the drop-down button
     return edit;
 }
 
 // The design widths of 时间, 工作站, 系统用户, 操作员, 事件, 对象; 内容 takes the rest.
-constexpr int kColumnWidths[] = {132, 96, 72, 72, 76, 80};
+constexpr int kColumnWidths[] = {132, 100, 76, 92, 76, 104};
 } // namespace
 
 void TJournalForm::CreateDesign() {
     setWindowTitle(QStringLiteral("数据浏览"));
-    SetDesignBounds(120, 90, 860, 520);
+    SetDesignBounds(110, 80, 920, 540);
     SetColor(QColor(255, 255, 225)); // clInfoBk, as the permission window
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     QWidget *client = Client();
