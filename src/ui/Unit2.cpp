@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "About.h"
 #include "AccountBook.h"
 #include "Accounts.h"
 #include "Application.h"
@@ -66,6 +67,7 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
             [this] { Application->Guard([this] { N15Click(N15); }); });
     connect(N19, &QAction::triggered, this,
             [this] { Application->Guard([this] { N19Click(N19); }); });
+    connect(N6, &QAction::triggered, this, [this] { Application->Guard([this] { N6Click(N6); }); });
 }
 
 void TForm2::CreateStatusBar() {
@@ -164,6 +166,10 @@ void TForm2::N13Click(QObject *) {
 void TForm2::N15Click(QObject *) {
     if (MayManagePermissions())
         FormWhenNeeded(OperatorsForm)->Show();
+}
+
+void TForm2::N6Click(QObject *) {
+    Application->ShowMessage(AboutText());
 }
 
 void TForm2::N19Click(QObject *) {

@@ -46,6 +46,7 @@ public:
     void N13Click(QObject *Sender);
     void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);
+    void N6Click(QObject *Sender); // "关于"
     void FormClose(QObject *Sender, TCloseAction &Action);
 
     // The title action of a gated group on the menu bar, by gating order 1..6.

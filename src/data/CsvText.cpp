@@ -1,0 +1,45 @@
+#include "CsvText.h"
+
+namespace {
+// What a spreadsheet would start a formula with (or strips before one).
+bool StartsLikeFormula(const QString &value) {
+    if (value.isEmpty())
+        return false;
+    switch (value.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NeedsQuotes(const QString &value) {
+    for (const QChar c : value)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+} // namespace
+
+QString CsvField(const QString &value) {
+    QString field = StartsLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    if (!NeedsQuotes(field))
+        return field;
+    field.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+QString CsvRecord(const QStringList &values) {
+    QString record;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            record += QLatin1Char(',');
+        record += CsvField(values[i]);
+    }
+    return record + QLatin1String("\r\n");
+}
