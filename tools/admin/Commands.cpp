@@ -52,24 +52,26 @@ const QVector<Command> &Commands() {
                         "表里已有数据就拒绝；没有的表（日志也在内）先建好"),
          OptDir, 0, 1, RunDemo},
         {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
-         QStringLiteral("以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表"
-                        "和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
-                        "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
-                        "已有任何一张表就拒绝"),
+         QStringLiteral(
+             "以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表、"
+             "日志表和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
+             "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
+             "已有任何一张表就拒绝"),
          OptDir | OptOwner, 0, 1, RunServerInit},
         {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
          QStringLiteral("把早先版本建的表改成现在的样子，行和其他列不变，可以重复运行："
                         "表文件的 人员.db 加上缺少的账户状态列（须改口令、失败次数、锁定至、"
                         "最近登录、最近工作站），没有日志 日志.db "
-                        "就建好；服务器上以超级用户运行，同样加上这些列，"
+                        "就建好；服务器上以超级用户运行，同样加上这些列和日志表，"
                         "早先版本的 server-init 建的服务器还要把表交给角色 ROLE（默认 "
                         "renshi_owner），收回其他角色对表的一切权限，建好函数并授予工作站的角色"
                         "（默认 renshi_workstation），有口令的操作员下次登录时须设置新口令；"
                         "已有的口令照旧可用"),
          OptDir | OptOwner, 0, 1, RunUpgrade},
         {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
-         QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
-                        "然后把表文件移到 本地表-<日期时间>/"),
+         QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，日志 日志.db "
+                        "的行接在服务器日志已有的行之后，并记下“迁移到服务器”，然后把表文件移到 "
+                        "本地表-<日期时间>/；有日志而服务器上没有日志表就拒绝"),
          OptDir, 0, 0, RunMigrateToServer},
         {QStringLiteral("import-legacy"),
          QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),

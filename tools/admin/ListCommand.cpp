@@ -84,9 +84,21 @@ bool ListTable(const QString &directory, const TableDef &def, bool hashesHidden)
 }
 
 // The journal's rows are many and `renshi-admin journal` shows them: here only how many,
-// or that the directory has no journal. False when it cannot be read.
-bool ListJournal(const QString &directory) {
+// or that the directory has no journal. False when it cannot be read. Through the
+// server's functions only an operator who may enter 系统维护 reads it: for another, what
+// the server says is a note, not a failure.
+bool ListJournal(const QString &directory, bool throughFunctions) {
     const QString file = JournalTable().FileName();
+    if (throughFunctions) {
+        try {
+            Say(QStringLiteral("%1（%2 行，renshi-admin journal 列出各行）")
+                    .arg(file)
+                    .arg(OpenJournal(directory, JournalFilter())->Count()));
+        } catch (const Exception &e) {
+            Say(QStringLiteral("%1（%2）").arg(file, e.Message()));
+        }
+        return true;
+    }
     try {
         if (!HasJournal(directory)) {
             Say(JournalMissingText());
@@ -117,7 +129,7 @@ void RunList(const Arguments &args) {
         if (!ListTable(directory, def, hashesHidden))
             unreadable << def.FileName();
     }
-    if (!ListJournal(directory))
+    if (!ListJournal(directory, hashesHidden))
         unreadable << JournalTable().FileName();
     if (!unreadable.isEmpty())
         throw ToolError(QStringLiteral("有 %1 张表读不了：%2")

@@ -104,8 +104,10 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
 
 QByteArrayList JournalStatements(const QString &schema) {
     TableDef def = JournalTable();
-    // Its own indexes below, each going on in the journal's order.
+    // Its own indexes below, each going on in the journal's order, in place of those the
+    // files' layout names.
     def.indexedColumns.clear();
+    def.orderedColumns.clear();
     const QByteArray table = Qualified(schema, def.stem);
     QByteArrayList statements = TableStatements(schema, def);
     // A count left by a journal dropped by hand would count rows that are gone.
