@@ -46,9 +46,7 @@ QString FolderTarget(const QString &path) {
 }
 
 void RecordWithWrite(TTable &table, const JournalEntry &entry) {
-    // Written before the table's commit and on its own: a record that cannot be written
-    // stops the change; a commit that fails after it leaves a record of a change not made.
-    RecordAlone(table.DatabaseName(), entry);
+    table.Record(entry);
 }
 
 void RecordAlone(const QString &directory, const JournalEntry &entry) {
