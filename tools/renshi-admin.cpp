@@ -9,6 +9,7 @@
 #include "admin/Help.h"
 #include "admin/Rows.h"
 #include "admin/SignInForTool.h"
+#include "admin/ToolJournal.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -55,7 +56,7 @@ int Run(int argc, char **argv) {
     if (sodium_init() < 0)
         throw ToolError(QStringLiteral("libsodium 初始化失败"));
     // What the tool does is recorded in the journal as the tool's own doing.
-    SetJournalOperator(QStringLiteral("renshi-admin"));
+    SetJournalOperator(kToolOperator);
     // A server reached through its functions ends the session when the command is done.
     const SessionsEnd sessionsEnd;
     if (command->options & OptAs)

@@ -134,8 +134,12 @@ void RunServerUpgrade(const Arguments &args, const QString &directory) {
     } catch (const EDatabaseError &e) {
         throw ToolError(e.Message());
     }
-    RecordAlone(directory, ToolEntry(JournalEvent::Upgraded, FolderTarget(directory),
-                                     UpgradeDetails(upgraded)));
+    try {
+        RecordAlone(directory, ToolEntry(JournalEvent::Upgraded, FolderTarget(directory),
+                                         UpgradeDetails(upgraded)));
+    } catch (const ToolError &e) {
+        throw ToolError(QStringLiteral("已升级，但没能记入日志：%1").arg(e.Message()));
+    }
 }
 
 void RunMigrateToServer(const Arguments &args) {

@@ -21,7 +21,7 @@ int TargetWidth() {
 } // namespace
 
 JournalEntry ToolEntry(const QString &event, const QString &target, const QString &details) {
-    return {QString(), event, target, details};
+    return {kToolOperator, event, target, details};
 }
 
 QString FolderTarget(const QString &path) {

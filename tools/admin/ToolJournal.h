@@ -8,8 +8,11 @@ class TTable;
 
 namespace admin {
 
-// The tool's own records: 操作员 "renshi-admin" (set at the start), the system user and
-// the workstation added as every record gets them.
+// Who the journal says acted, for everything the tool does.
+inline const QString kToolOperator = QStringLiteral("renshi-admin");
+
+// The tool's own records: 操作员 "renshi-admin" whoever signed in with --as, the system
+// user and the workstation added as every record gets them.
 JournalEntry ToolEntry(const QString &event, const QString &target,
                        const QString &details = QString());
 
