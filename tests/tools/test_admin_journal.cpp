@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -525,6 +526,19 @@ private slots:
         for (const QString &record : records)
             expected << "renshi-admin|" + QString(record).replace("|@|", "|" + dir_ + "/|");
         QCOMPARE(Records(), expected);
+    }
+
+    // A folder longer than 对象 keeps its end, the part that tells folders apart.
+    void aLongFolderKeepsItsEnd() {
+        const QString deep = dir_ + "/" + QString(40, QChar(0x6863)) + "/最后一层";
+        QVERIFY(QDir().mkpath(deep));
+        QCOMPARE(Admin({"init", deep}).exitCode, 0);
+        QCOMPARE(Admin({"journal", "--dir", deep, "--prune-before", "2026-01-01"}).exitCode, 0);
+        const QString target = fixture::Column(deep + "/日志.db", "SELECT 对象 FROM 日志").value(0);
+        QVERIFY2(target.startsWith("…") && target.endsWith("档档档/最后一层/"), qPrintable(target));
+        // As long as the column lets it be, counted as the column counts (GB18030 bytes).
+        QStringEncoder gb18030("GB18030");
+        QCOMPARE(QByteArray(gb18030.encode(target)).size(), 64);
     }
 
     // A directory an earlier version made works as before; list names upgrade, journal
