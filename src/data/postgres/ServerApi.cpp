@@ -570,31 +570,38 @@ SELECT to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL
 $body$)sql"},
 
     // One row, its time the server's (UTC, "2026-12-17T15:32:36.123Z"), each text cut to
-    // its column. A journal that exists but cannot take the row refuses the whole change
-    // (RS005) or, where `tolerant` (a sign-in, whose failures must count all the same), gives
-    // the reason back instead.
+    // its column. A journal that exists but cannot take the row refuses the whole change:
+    // RS005 where its owner may not insert, else the server's own error, which names the
+    // table 日志. Where `tolerant` (a sign-in, whose failures must count all the same) it
+    // gives the reason back instead; only then is the row written in a subtransaction of
+    // its own, which would cost more than the row itself at every change.
     {"\"记日志\"(text, text, text, text, text, text, boolean)", R"sql(
 CREATE FUNCTION {API}."记日志"(workstation text, system_user_name text, operator_no text,
                               event text, target text, details text, tolerant boolean)
 RETURNS text
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    journal regclass := to_regclass(format('%I.%I', {S_TEXT}, '日志'));
 BEGIN
-    IF NOT {API}."有日志"() THEN
+    IF journal IS NULL THEN
         RETURN NULL;
     END IF;
-    BEGIN
-        INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
-             VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
-                     {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
-                     {A}."截断"(event, 16), {A}."截断"(target, 64),
-                     left(coalesce(details, ''), 4000));
-    EXCEPTION WHEN others THEN
-        IF tolerant THEN
+    IF tolerant THEN
+        BEGIN
+            RETURN {API}."记日志"(workstation, system_user_name, operator_no, event, target,
+                                  details, false);
+        EXCEPTION WHEN others THEN
             RETURN format('日志表 %s.日志 写不进去：%s', {S_TEXT}, SQLERRM);
-        END IF;
-        RAISE EXCEPTION '日志表 %.日志 写不进去（%），这项修改没有保存', {S_TEXT}, SQLERRM
+        END;
+    END IF;
+    IF NOT has_table_privilege(journal, 'INSERT') THEN
+        RAISE EXCEPTION '日志表 %.日志 不让写入，这项修改没有保存', {S_TEXT}
             USING ERRCODE = 'RS005';
-    END;
+    END IF;
+    INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
+         VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
+                 {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
+                 {A}."截断"(event, 16), {A}."截断"(target, 64), left(coalesce(details, ''), 4000));
     RETURN NULL;
 END
 $body$)sql"},
