@@ -759,24 +759,45 @@ private slots:
         const Answer rows =
             desk.Must(Filled("SELECT coalesce(string_agg(r.target, ',' ORDER BY r.n), '') FROM "
                              "(SELECT target, row_number() OVER () AS n FROM {API}.journal_rows("
-                             "decode($1, 'hex'), $2, $3, $4, $5, $6, $7, $8)) r"),
+                             "decode($1, 'hex'), $2, $3, $4, $5, NULL, $6, $7, $8)) r"),
                       filter + QList<std::optional<QByteArray>>{QByteArray::number(position),
                                                                 QByteArray::number(count),
                                                                 oldestFirst ? "true" : "false"});
         QCOMPARE(rows.row.value(0), targets.join(QLatin1Char(',')));
         const QString counted =
-            desk.Must(Filled("SELECT {API}.journal_count(decode($1, 'hex'), $2, $3, $4, $5)"),
+            desk.Must(Filled("SELECT row_count FROM {API}.journal_count(decode($1, 'hex'), $2, $3, "
+                             "$4, $5)"),
                       filter)
                 .row.value(0);
         QCOMPARE(counted.toInt(), total);
+    }
+
+    // With the newest row number the count gives, rows recorded later stay out of the
+    // positions.
+    void laterRowsStayOut() {
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss");
+        const Answer counted = desk.Must(Filled("SELECT row_count, last_row FROM "
+                                                "{API}.journal_count(decode($1, 'hex'), NULL, "
+                                                "'退出登录', NULL, NULL)"),
+                                         {token});
+        const QByteArray read = Filled("SELECT count(*) FROM {API}.journal_rows(decode($1, "
+                                       "'hex'), '', '退出登录', NULL, NULL, $2, 0, 1000, true)");
+        const QByteArray last = counted.row.value(1).toUtf8();
+        QCOMPARE(desk.Must(read, {token, last}).row.value(0), counted.row.value(0));
+        Connection other(desk_);
+        other.Must(Filled("SELECT {API}.sign_out(decode($1, 'hex'))"), {SignIn(other, "jr")});
+        QCOMPARE(desk.Must(read, {token, last}).row.value(0), counted.row.value(0));
+        QCOMPARE(desk.Must(read, {token, std::nullopt}).row.value(0).toInt(),
+                 counted.row.value(0).toInt() + 1);
     }
 
     // The count without a filter is the counter's, and follows rows written and deleted.
     void theWholeCountIsKept() {
         Connection desk(desk_);
         const QByteArray token = SignIn(desk, "Boss");
-        const QByteArray count =
-            Filled("SELECT {API}.journal_count(decode($1, 'hex'), NULL, NULL, NULL, NULL)");
+        const QByteArray count = Filled("SELECT row_count FROM {API}.journal_count(decode($1, "
+                                        "'hex'), NULL, NULL, NULL, NULL)");
         QCOMPARE(desk.Must(count, {token}).row.value(0),
                  Value("SELECT count(*) FROM {S}.\"日志\""));
         admin_->Must(Filled("DELETE FROM {S}.\"日志\" WHERE \"时间\" < '2020-01-02'"));
@@ -804,14 +825,16 @@ private slots:
             admin_->Must(Filled("SELECT \"名称\" FROM {S}.\"身份\" WHERE \"编号\" = 'B1'", schema))
                 .row.value(0),
             QStringLiteral("改过"));
-        QCOMPARE(desk.Must(Filled("SELECT {API}.journal_count(decode($1, 'hex'), '', '', NULL, "
-                                  "NULL)",
+        QCOMPARE(desk.Must(Filled("SELECT count(*) FROM {API}.journal_count(decode($1, 'hex'), "
+                                  "'', '', NULL, NULL)",
                                   schema),
                            {token})
                      .row.value(0),
-                 QStringLiteral("<null>"));
+                 QStringLiteral("0"));
+        QCOMPARE(desk.Must(Filled("SELECT {API}.journal_exists()", schema)).row.value(0),
+                 QStringLiteral("f"));
         QCOMPARE(desk.Must(Filled("SELECT count(*) FROM {API}.journal_rows(decode($1, 'hex'), "
-                                  "'', '', NULL, NULL, 0, 10, false)",
+                                  "'', '', NULL, NULL, NULL, 0, 10, false)",
                                   schema),
                            {token})
                      .row.value(0),
