@@ -28,6 +28,9 @@ struct SignInOutcome {
     // mustChange on a server that keeps the accounts: the stamp of the stored password
     // that the forced change compares against (StoreOwnPasswordAt); never the value itself.
     QString passwordStamp;
+    // Why the journal could not take the attempt's record, which the server's functions
+    // write; the attempt stands all the same, and the login window says so once.
+    QString journalWarning;
 };
 
 // What a store that checks passwords itself offers the login window.
@@ -38,6 +41,9 @@ public:
     // Checks the password of the first operator with this job number; on success this
     // process holds that operator's session on the server from now on.
     virtual SignInOutcome SignIn(const QString &jobNumber, const QString &password) = 0;
+    // Whether "口令" reads a mark ('*') where a password is set and no value where none is,
+    // so that an account without one shows; where not, it reads no value for everyone.
+    virtual bool MarksPasswords() { return false; }
 
 protected:
     ~AccountCheck() = default;

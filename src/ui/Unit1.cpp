@@ -84,6 +84,9 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     // The book checks the password ("口令" holds a hash; the check is exact and
     // case-sensitive) and keeps the limit on failures.
     const SignInOutcome outcome = Book().SignIn(Edit1->text(), Edit2->text());
+    // The attempt stands; the journal that could not record it is said once.
+    if (!outcome.journalWarning.isEmpty())
+        Application->ShowMessage(outcome.journalWarning);
     switch (outcome.status) {
     case SignInOutcome::Status::NoSuchNumber:
         return RefuseJobNumber();

@@ -234,14 +234,17 @@ private slots:
                  QStringList({"改", "乙"}));
     }
 
-    // No function gives a password hash back, nor finds a row by it.
+    // No function gives a password hash back, nor finds a row by it: "口令" reads '*'
+    // where one is set and no value where it is empty, so that an account without one shows.
     void passwordsNeverLeaveTheServer() {
         fixture::Exec(path_, QStringLiteral("UPDATE 人员 SET 口令 = '$argon2id$v=19$x' "
-                                            "WHERE 编号 = 'A1';"));
+                                            "WHERE 编号 = 'A1'; UPDATE 人员 SET 口令 = '' "
+                                            "WHERE 编号 = 'A2';"));
         auto t = Open(dir_->path());
-        QCOMPARE(t->FieldByName(QStringLiteral("口令")).AsString(), QString());
-        QVERIFY(t->FieldByName(QStringLiteral("口令")).IsNull());
-        QCOMPARE(t->DisplayText(0, 1), QString());
+        QVERIFY(t->Accounts()->MarksPasswords());
+        QCOMPARE(t->FieldByName(QStringLiteral("口令")).AsString(), QStringLiteral("*"));
+        QCOMPARE(t->DisplayText(0, 1), QStringLiteral("*"));
+        QVERIFY(t->ValueAt(1, 1).isNull());
         const QString message = ErrorOf(
             [&] { t->Locate(QStringLiteral("口令"), QStringLiteral("$argon2id$v=19$x"), {}); });
         QVERIFY2(message.contains(fixture::server::Host()) &&

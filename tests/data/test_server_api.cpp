@@ -200,7 +200,7 @@ private slots:
              {"\"有日志\"()", "\"记日志\"('', '', 'Boss', '退出登录', 'Boss', '', false)",
               "\"记会话日志\"(NULL, '退出登录', NULL, '', false)",
               "\"登录并记\"('Boss', 'pässwort', '', '')", "\"记行变更\"(NULL, '权限', NULL, '{}')",
-              "\"日志条件\"('', '', NULL, NULL)"})
+              "\"日志条件\"('', '', NULL, NULL, NULL)"})
             QTest::addRow("call %s", function)
                 << ""
                 << "SELECT {API}." + QByteArray(function) << QByteArray("42501");
@@ -263,12 +263,12 @@ private slots:
                 << QByteArray("RS001");
             QTest::addRow("journal_count, %s", session)
                 << session
-                << QByteArray("SELECT {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+                << QByteArray("SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
                 << QByteArray("RS001");
             QTest::addRow("journal_rows, %s", session)
                 << session
                 << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
-                              "NULL, 0, 9, false)")
+                              "NULL, NULL, 0, 9, false)")
                 << QByteArray("RS001");
         }
         for (const auto &[name, sql] : writes)
@@ -278,17 +278,17 @@ private slots:
         // Reading the journal needs maintenance, as writing the tables does.
         QTest::newRow("journal_count without maintenance")
             << "clerk"
-            << QByteArray("SELECT {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+            << QByteArray("SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
             << QByteArray("RS002");
         QTest::newRow("journal_rows without maintenance")
             << "clerk"
             << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), 'Boss', '', NULL, "
-                          "NULL, 0, 9, false)")
+                          "NULL, NULL, 0, 9, false)")
             << QByteArray("RS002");
         QTest::newRow("journal_rows by maintenance")
             << "boss"
             << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
-                          "NULL, 0, 9, false)")
+                          "NULL, NULL, 0, 9, false)")
             << QByteArray();
         // The generic functions never reach the journal, not even for maintenance.
         const QList<std::pair<const char *, QByteArray>> generic = {

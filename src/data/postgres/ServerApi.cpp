@@ -570,31 +570,38 @@ SELECT to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL
 $body$)sql"},
 
     // One row, its time the server's (UTC, "2026-12-17T15:32:36.123Z"), each text cut to
-    // its column. A journal that exists but cannot take the row refuses the whole change
-    // (RS005) or, where `tolerant` (a sign-in, whose failures must count all the same), gives
-    // the reason back instead.
+    // its column. A journal that exists but cannot take the row refuses the whole change:
+    // RS005 where its owner may not insert, else the server's own error, which names the
+    // table 日志. Where `tolerant` (a sign-in, whose failures must count all the same) it
+    // gives the reason back instead; only then is the row written in a subtransaction of
+    // its own, which would cost more than the row itself at every change.
     {"\"记日志\"(text, text, text, text, text, text, boolean)", R"sql(
 CREATE FUNCTION {API}."记日志"(workstation text, system_user_name text, operator_no text,
                               event text, target text, details text, tolerant boolean)
 RETURNS text
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    journal regclass := to_regclass(format('%I.%I', {S_TEXT}, '日志'));
 BEGIN
-    IF NOT {API}."有日志"() THEN
+    IF journal IS NULL THEN
         RETURN NULL;
     END IF;
-    BEGIN
-        INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
-             VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
-                     {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
-                     {A}."截断"(event, 16), {A}."截断"(target, 64),
-                     left(coalesce(details, ''), 4000));
-    EXCEPTION WHEN others THEN
-        IF tolerant THEN
+    IF tolerant THEN
+        BEGIN
+            RETURN {API}."记日志"(workstation, system_user_name, operator_no, event, target,
+                                  details, false);
+        EXCEPTION WHEN others THEN
             RETURN format('日志表 %s.日志 写不进去：%s', {S_TEXT}, SQLERRM);
-        END IF;
-        RAISE EXCEPTION '日志表 %.日志 写不进去（%），这项修改没有保存', {S_TEXT}, SQLERRM
+        END;
+    END IF;
+    IF NOT has_table_privilege(journal, 'INSERT') THEN
+        RAISE EXCEPTION '日志表 %.日志 不让写入，这项修改没有保存', {S_TEXT}
             USING ERRCODE = 'RS005';
-    END;
+    END IF;
+    INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
+         VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
+                 {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
+                 {A}."截断"(event, 16), {A}."截断"(target, 64), left(coalesce(details, ''), 4000));
     RETURN NULL;
 END
 $body$)sql"},
@@ -735,18 +742,20 @@ END
 $body$)sql"},
 
     // The journal's rows a filter lets through: the operator's job number whole, ASCII
-    // letter case ignored; the event whole; `since` inclusive, `until` exclusive. The
-    // parameters $1 to $4 as journal_count and journal_rows bind them.
-    {"\"日志条件\"(text, text, timestamptz, timestamptz)", R"sql(
+    // letter case ignored; the event whole; `since` inclusive, `until` exclusive (the times'
+    // text, all of one form, sorts as the times do); none newer than row `last_row`. The
+    // parameters $1 to $5 as journal_count and journal_rows bind them.
+    {"\"日志条件\"(text, text, timestamptz, timestamptz, bigint)", R"sql(
 CREATE FUNCTION {API}."日志条件"(operator_no text, event text, since timestamptz,
-                                until timestamptz) RETURNS text
+                                until timestamptz, last_row bigint) RETURNS text
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
 SELECT concat_ws(' AND ', 'true',
                  CASE WHEN coalesce(operator_no, '') <> ''
                       THEN 'lower("操作员"::text COLLATE "C") = $1' END,
                  CASE WHEN coalesce(event, '') <> '' THEN '"事件"::text = $2' END,
-                 CASE WHEN since IS NOT NULL THEN '"时间"::text COLLATE "C" >= $3' END,
-                 CASE WHEN until IS NOT NULL THEN '"时间"::text COLLATE "C" < $4' END)
+                 CASE WHEN since IS NOT NULL THEN '"时间" >= $3' END,
+                 CASE WHEN until IS NOT NULL THEN '"时间" < $4' END,
+                 CASE WHEN last_row IS NOT NULL THEN '"行号" <= $5' END)
 $body$)sql"},
 };
 
@@ -1241,50 +1250,69 @@ BEGIN
 END
 $body$)sql"},
 
-    // The journal for an operator who may enter 系统维护 (RS002 otherwise): the rows the
-    // filter lets through ("日志条件"; an empty text or NULL filters nothing), NULL where
-    // the tables schema has no journal. Unfiltered, the count the write-counting triggers
-    // keep, without counting a row.
+    // Whether the tables schema has a journal; asks for no session, as table_columns.
+    {"journal_exists()", R"sql(
+CREATE FUNCTION {API}.journal_exists() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT {API}."有日志"()
+$body$)sql"},
+
+    // The journal for an operator who may enter 系统维护 (RS002 otherwise): how many rows
+    // the filter lets through ("日志条件"; an empty text or NULL filters nothing), and the
+    // newest row number, which journal_rows then takes so that rows recorded later do not
+    // move the positions; no row where the tables schema has no journal. Unfiltered, the
+    // count the write-counting triggers keep, unless it cannot be right.
     {"journal_count(bytea, text, text, timestamptz, timestamptz)", R"sql(
 CREATE FUNCTION {API}.journal_count(token bytea, operator_no text, event text,
-                                    since timestamptz, until timestamptz) RETURNS bigint
+                                    since timestamptz, until timestamptz)
+RETURNS TABLE(row_count bigint, last_row bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
-    counted bigint;
+    first_row bigint;
 BEGIN
     PERFORM {A}."查会话"(token, '日志', false);
     IF NOT {API}."有日志"() THEN
-        RETURN NULL;
+        RETURN;
+    END IF;
+    -- Both ends off the primary key's index; one snapshot for all of it.
+    last_row := (SELECT max(j."行号") FROM {S}."日志" j);
+    first_row := (SELECT min(j."行号") FROM {S}."日志" j);
+    IF last_row IS NULL THEN
+        row_count := 0;
+        RETURN NEXT;
+        RETURN;
     END IF;
     IF coalesce(operator_no, '') = '' AND coalesce(event, '') = '' AND since IS NULL
        AND until IS NULL THEN
-        counted := (SELECT c."行数" FROM {S}."变更计数" c WHERE c."表" = '日志');
-        IF counted >= 0 THEN
-            RETURN counted;
+        row_count := (SELECT c."行数" FROM {S}."变更计数" c WHERE c."表" = '日志');
+        IF row_count > 0 AND row_count - 1 <= last_row - first_row THEN
+            RETURN NEXT;
+            RETURN;
         END IF;
     END IF;
     EXECUTE 'SELECT count(*) FROM {S}."日志" WHERE ' ||
-            {API}."日志条件"(operator_no, event, since, until)
-       INTO counted
-      USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until);
-    RETURN counted;
+            {API}."日志条件"(operator_no, event, since, until, last_row)
+       INTO row_count
+      USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
+            last_row;
+    RETURN NEXT;
 END
 $body$)sql"},
 
-    // Up to `row_count` of those rows from `row_position` on (0 the first), newest first,
-    // or oldest first: by time, then by row number for rows of the same millisecond. The
-    // indexes lead with the filter's column and go on in that order, so that a page is
-    // read off one index; a position further on skips as many index entries.
-    {"journal_rows(bytea, text, text, timestamptz, timestamptz, bigint, integer, boolean)",
+    // Up to `row_count` of those rows, none newer than `last_row` (NULL: no bound), from
+    // `row_position` on (0 the first), newest first or oldest first: in the order of the
+    // row numbers, the journal's own. Each index leads with its filter's column and goes
+    // on by row number, so that a page is read off one index; a position further on skips
+    // as many index entries.
+    {"journal_rows(bytea, text, text, timestamptz, timestamptz, bigint, bigint, integer, "
+     "boolean)",
      R"sql(
 CREATE FUNCTION {API}.journal_rows(token bytea, operator_no text, event text,
-                                   since timestamptz, until timestamptz, row_position bigint,
-                                   row_count integer, oldest_first boolean)
+                                   since timestamptz, until timestamptz, last_row bigint,
+                                   row_position bigint, row_count integer, oldest_first boolean)
 RETURNS TABLE(logged_at text, workstation text, os_user text, operator_job text,
               event_name text, target text, details text)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
-DECLARE
-    direction text := CASE WHEN oldest_first THEN 'ASC' ELSE 'DESC' END;
 BEGIN
     PERFORM {A}."查会话"(token, '日志', false);
     IF NOT {API}."有日志"() OR coalesce(row_count, 0) <= 0 THEN
@@ -1293,11 +1321,10 @@ BEGIN
     RETURN QUERY EXECUTE
         'SELECT "时间"::text, "工作站"::text, "系统用户"::text, "操作员"::text, "事件"::text, '
         '"对象"::text, "内容"::text FROM {S}."日志" WHERE ' ||
-        {API}."日志条件"(operator_no, event, since, until) ||
-        ' ORDER BY "时间"::text COLLATE "C" ' || direction || ', "行号" ' || direction ||
-        ' OFFSET $5 LIMIT $6'
+        {API}."日志条件"(operator_no, event, since, until, last_row) || ' ORDER BY "行号" ' ||
+        CASE WHEN oldest_first THEN 'ASC' ELSE 'DESC' END || ' OFFSET $6 LIMIT $7'
         USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
-              greatest(coalesce(row_position, 0), 0), row_count;
+              last_row, greatest(coalesce(row_position, 0), 0), row_count;
 END
 $body$)sql"},
 };

@@ -104,8 +104,7 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
 
 QByteArrayList JournalStatements(const QString &schema) {
     TableDef def = JournalTable();
-    // Its own indexes below, each going on in the journal's order, in place of those the
-    // files' layout names.
+    // Its own indexes below, each going on by row number, the journal's order.
     def.indexedColumns.clear();
     def.orderedColumns.clear();
     const QByteArray table = Qualified(schema, def.stem);
@@ -113,11 +112,10 @@ QByteArrayList JournalStatements(const QString &schema) {
     // A count left by a journal dropped by hand would count rows that are gone.
     statements.insert(statements.size() - 1, "DELETE FROM " + Qualified(schema, kWriteCountTable) +
                                                  " WHERE \"表\" = '" + def.stem.toUtf8() + "'");
-    const QByteArray order = "\"时间\" COLLATE \"C\", \"行号\"";
-    statements << "CREATE INDEX \"日志_时间\" ON " + table + " (" + order + ")"
+    statements << "CREATE INDEX \"日志_时间\" ON " + table + " (\"时间\", \"行号\")"
                << "CREATE INDEX \"日志_操作员\" ON " + table +
-                      " (lower(\"操作员\"::text COLLATE \"C\"), " + order + ")"
-               << "CREATE INDEX \"日志_事件\" ON " + table + " (\"事件\", " + order + ")";
+                      " (lower(\"操作员\"::text COLLATE \"C\"), \"行号\")"
+               << "CREATE INDEX \"日志_事件\" ON " + table + " (\"事件\", \"行号\")";
     return statements;
 }
 
