@@ -587,6 +587,33 @@ private slots:
         QCOMPARE(prune.exitCode, 0);
         QCOMPARE(Records(), QStringLiteral("renshi-admin|清理日志|%1|行数：2；早于：%2.000Z")
                                 .arg(Dir(), cutoff.chopped(1)));
+
+        // Through the server's functions: read by an operator who may enter 系统维护 only.
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "C1", "职员"}).exitCode, 0);
+        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "C1", "系统维护=False"}).exitCode, 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "boss", "老板", "A1", "管理员",
+                        "--password-stdin"},
+                       "Boss-pass-123\n")
+                     .exitCode,
+                 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "clerk", "职员甲", "C1", "职员",
+                        "--password-stdin"},
+                       "Clerk-pass-456\n")
+                     .exitCode,
+                 0);
+        const Run maintainer = Admin(
+            {"journal", "--dir", d, "--as", "boss", "--password-stdin", "--event", "新增工号"},
+            "Boss-pass-123\n");
+        QCOMPARE(maintainer.exitCode, 0);
+        lines = maintainer.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].contains("\t新增工号\tboss\t") &&
+                     lines[2].contains("\t新增工号\tclerk\t"),
+                 qPrintable(maintainer.out));
+        const Run clerk =
+            Admin({"journal", "--dir", d, "--as", "clerk", "--password-stdin"}, "Clerk-pass-456\n");
+        QCOMPARE(clerk.exitCode, 1);
+        QVERIFY2(!clerk.out.contains("新增工号"), qPrintable(clerk.out));
     }
 
     // upgrade adds the journal to a server that lacks it, and records that.
