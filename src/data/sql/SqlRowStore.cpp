@@ -96,8 +96,8 @@ qint64 SqlRowStore::Write(const BoundStatement *statement, bool mustChangeARow,
                           const JournalEntry *record) {
     // Inside a longer write transaction a savepoint undoes just this write on failure.
     const bool nested = inWrite_;
-    if (!nested && record != nullptr)
-        ReadyJournal();
+    if (!nested)
+        ReadyJournal(record != nullptr);
     Execute(nested ? "SAVEPOINT one_write" : table_.dialect.beginWrite);
     try {
         const qint64 rowid = statement != nullptr ? RunWrite(*statement, mustChangeARow) : 0;
@@ -153,9 +153,9 @@ void SqlRowStore::Record(const JournalEntry &entry) {
 }
 
 void SqlRowStore::BeginWrite() {
-    // The journal is made ready first: the engine may not take it in once the
-    // transaction has begun.
-    ReadyJournal();
+    // The journal is made ready first, for a record that may follow: the engine may not
+    // take it in once the transaction has begun.
+    ReadyJournal(true);
     Execute(table_.dialect.beginWrite);
     inWrite_ = true;
     try {

@@ -83,9 +83,10 @@ protected:
     // What the store checks or takes once a write transaction has begun.
     virtual void WriteBegun() {}
     // Outside any transaction, before a write transaction begins: what the store needs so
-    // that the journal can be written inside it. Never throws: a journal that cannot be
-    // made ready says why at RunRecord.
-    virtual void ReadyJournal() {}
+    // that the journal can be written inside it, when it `may` be; else what keeps a write
+    // without a record at its cost without a journal. Never throws: a journal that cannot
+    // be made ready says why at RunRecord.
+    virtual void ReadyJournal(bool may) { Q_UNUSED(may); }
     // Stores `entry` in the journal inside the write transaction under way; nothing where
     // there is none. Throws, naming the journal, when it cannot be written.
     virtual void RunRecord(const JournalEntry &entry) = 0;

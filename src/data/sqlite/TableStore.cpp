@@ -166,9 +166,13 @@ void TableStore::CloseConnection() {
     journalError_.clear();
 }
 
-void TableStore::ReadyJournal() {
+void TableStore::ReadyJournal(bool may) {
     if (isJournal_ || !connection_.IsOpen())
         return;
+    if (!may) {
+        DetachJournal();
+        return;
+    }
     if (journal_ == Journal::Attached && JournalStillAtPath())
         return;
     // Replaced since, or failed: the one at the path now is attached anew.
@@ -229,8 +233,8 @@ bool TableStore::JournalStillAtPath() const {
 }
 
 void TableStore::FailJournal(int resultCode) const {
-    throw EDatabaseError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
-                         sqlite3_system_errno(connection_.Handle()));
+    throw EJournalError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
+                        sqlite3_system_errno(connection_.Handle()));
 }
 
 void TableStore::RunRecord(const JournalEntry &entry) {
@@ -240,11 +244,11 @@ void TableStore::RunRecord(const JournalEntry &entry) {
         case Journal::None:
             return;
         case Journal::Unusable:
-            throw EDatabaseError(journalError_, journalSystemError_);
+            throw EJournalError(journalError_, journalSystemError_);
         case Journal::Failed:
         case Journal::Attached:
             if (!JournalStillAtPath())
-                throw EDatabaseError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
+                throw EJournalError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
             table = "journal." + QuotedIdentifier(JournalTable().stem);
             break;
         }

@@ -16,8 +16,10 @@ namespace sqlite {
 // Locate.
 //
 // The journal of the same directory ("日志.db") is attached to the connection before a
-// write transaction begins, once, when it is there, with the checks and settings of a
-// table file; a record then commits with the write in one commit over both files.
+// write transaction that may record begins, when it is there, with the checks and settings
+// of a table file; a record then commits with the write in one commit over both files. It
+// is detached again before a write without a record: attached, every write transaction
+// would take both files and commit over both, at twice the cost.
 class TableStore final : public SqlRowStore {
 public:
     const QString &Path() const { return connection_.Path(); }
@@ -40,7 +42,7 @@ private:
     std::optional<Row> FirstRow(const BoundStatement &statement) override;
     qint64 RunWrite(const BoundStatement &statement, bool mustChangeARow) override;
     void WriteBegun() override { CheckStillAtPath(); }
-    void ReadyJournal() override;
+    void ReadyJournal(bool may) override;
     void RunRecord(const JournalEntry &entry) override;
     void AttachJournal();
     void DetachJournal();
