@@ -28,8 +28,9 @@ struct SignInOutcome {
     // mustChange on a server that keeps the accounts: the stamp of the stored password
     // that the forced change compares against (StoreOwnPasswordAt); never the value itself.
     QString passwordStamp;
-    // Why the journal could not take the attempt's record, which the server's functions
-    // write; the attempt stands all the same, and the login window says so once.
+    // The journal could not take the record of this attempt, which went ahead all the
+    // same: why, for the login window to warn once. Empty when it was recorded, or where
+    // there is no journal.
     QString journalWarning;
 };
 

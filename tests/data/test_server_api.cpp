@@ -263,7 +263,8 @@ private slots:
                 << QByteArray("RS001");
             QTest::addRow("journal_count, %s", session)
                 << session
-                << QByteArray("SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+                << QByteArray(
+                       "SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
                 << QByteArray("RS001");
             QTest::addRow("journal_rows, %s", session)
                 << session
@@ -278,7 +279,8 @@ private slots:
         // Reading the journal needs maintenance, as writing the tables does.
         QTest::newRow("journal_count without maintenance")
             << "clerk"
-            << QByteArray("SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+            << QByteArray(
+                   "SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
             << QByteArray("RS002");
         QTest::newRow("journal_rows without maintenance")
             << "clerk"

@@ -39,19 +39,17 @@ public:
         const int fromNewest = oldestFirst ? count_ - position - count : position;
         const int fromOldest = count_ - fromNewest - count;
         const bool upward = fromOldest < fromNewest;
-        const PgResult result =
-            Connection().Exec("SELECT logged_at, workstation, os_user, operator_job, event_name, "
-                              "target, details FROM " +
-                                  session_.Api() +
-                                  ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-                              Filter() + QVector<QVariant>{lastRow_, upward ? fromOldest : fromNewest,
-                                                           count, upward});
+        const PgResult result = Connection().Exec(
+            "SELECT logged_at, workstation, os_user, operator_job, event_name, "
+            "target, details FROM " +
+                session_.Api() + ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+            Filter() +
+                QVector<QVariant>{lastRow_, upward ? fromOldest : fromNewest, count, upward});
         QVector<JournalRow> rows;
         rows.reserve(result.Rows());
         for (int r = 0; r < result.Rows(); ++r)
-            rows.append({result.Text(r, 0), result.Text(r, 1), result.Text(r, 2),
-                         result.Text(r, 3), result.Text(r, 4), result.Text(r, 5),
-                         result.Text(r, 6)});
+            rows.append({result.Text(r, 0), result.Text(r, 1), result.Text(r, 2), result.Text(r, 3),
+                         result.Text(r, 4), result.Text(r, 5), result.Text(r, 6)});
         if (upward != oldestFirst)
             std::reverse(rows.begin(), rows.end());
         return rows;
@@ -72,10 +70,10 @@ private:
     void Settle() {
         if (settled_)
             return;
-        const PgResult counted = Connection().Exec(
-            "SELECT row_count, last_row FROM " + session_.Api() +
-                ".journal_count($1, $2, $3, $4, $5)",
-            Filter());
+        const PgResult counted =
+            Connection().Exec("SELECT row_count, last_row FROM " + session_.Api() +
+                                  ".journal_count($1, $2, $3, $4, $5)",
+                              Filter());
         if (counted.Rows() == 0)
             throw EDatabaseError(NoJournal(session_.Connection().Server()));
         count_ = static_cast<int>(

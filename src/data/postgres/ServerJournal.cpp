@@ -91,17 +91,17 @@ bool ServerHasJournal(const QString &serviceFile) {
 }
 
 void RecordOnServer(const QString &serviceFile, const JournalEntry &entry) {
+    PgConnection connection;
+    connection.SetSubject(Stem());
+    connection.Open(serviceFile);
+    const QString schema = CurrentSchema(connection);
+    if (!JournalIn(connection, schema))
+        return;
     try {
-        PgConnection connection;
-        connection.SetSubject(Stem());
-        connection.Open(serviceFile);
-        const QString schema = CurrentSchema(connection);
-        if (!JournalIn(connection, schema))
-            return;
         const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
         connection.Exec(insert.sql, insert.parameters);
     } catch (const EDatabaseError &error) {
-        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
 }
 

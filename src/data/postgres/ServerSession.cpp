@@ -49,12 +49,12 @@ void ServerSession::EnsureOpen() {
     connection_.Open(serviceFile_);
     const QByteArray api = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
     // A server not yet upgraded by this version looks rows up without the write count.
-    const PgResult found = connection_.Exec(
-        "SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL, "
-        "to_regprocedure($3) IS NOT NULL",
-        {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)"),
-         QString::fromUtf8(api + ".sign_in_at(text, text, text)"),
-         QString::fromUtf8(api + ".sign_in_as(text, text, text, text)")});
+    const PgResult found =
+        connection_.Exec("SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL, "
+                         "to_regprocedure($3) IS NOT NULL",
+                         {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)"),
+                          QString::fromUtf8(api + ".sign_in_at(text, text, text)"),
+                          QString::fromUtf8(api + ".sign_in_as(text, text, text, text)")});
     locatesInOneCall_ = found.Text(0, 0) == QLatin1String("t");
     keepsAccounts_ = found.Text(0, 1) == QLatin1String("t");
     servesJournal_ = found.Text(0, 2) == QLatin1String("t");
@@ -97,13 +97,12 @@ SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &pas
             ? connection_.Exec(columns + ", journal_warning FROM " + api_ +
                                    ".sign_in_as($1, $2, $3, $4)",
                                {jobNumber, password, QSysInfo::machineHostName(), SystemUser()})
-        : keepsAccounts_
-            ? connection_.Exec(columns + " FROM " + api_ + ".sign_in_at($1, $2, $3)",
-                               {jobNumber, password, QSysInfo::machineHostName()})
-            : connection_.Exec("SELECT status, name, level_number, level_name, "
-                               "encode(token, 'hex') FROM " +
-                                   api_ + ".sign_in($1, $2)",
-                               {jobNumber, password});
+        : keepsAccounts_ ? connection_.Exec(columns + " FROM " + api_ + ".sign_in_at($1, $2, $3)",
+                                            {jobNumber, password, QSysInfo::machineHostName()})
+                         : connection_.Exec("SELECT status, name, level_number, level_name, "
+                                            "encode(token, 'hex') FROM " +
+                                                api_ + ".sign_in($1, $2)",
+                                            {jobNumber, password});
     SignInOutcome outcome;
     if (servesJournal_ && result.Rows() > 0)
         outcome.journalWarning = result.Text(0, 9);

@@ -30,7 +30,8 @@ RowStore::Values JournalValues(const JournalEntry &entry);
 // The insert of `entry` into `table` (quoted, with its schema where it has one).
 BoundStatement JournalInsert(const QByteArray &table, const JournalEntry &entry, char mark);
 
-// The message of a record that could not be written: what the store said, after the journal.
+// The message of a record that could not be written (EJournalError's): what the store
+// said, after the journal.
 QString JournalWriteFailed(const QString &reason);
 
 // The rows of one journal that a filter lets through, as they stood when first counted:

@@ -150,7 +150,7 @@ void RecordInJournalFile(const QString &path, const JournalEntry &entry) {
             throw;
         }
     } catch (const EDatabaseError &error) {
-        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
 }
 
