@@ -171,6 +171,18 @@ rows += [
      "< 50 ms", verdict(gui["operators_ctrl_end"] < 50)),
     ("memory growth for 工号管理 and Ctrl+End", "%.1f MiB" % gui["operators_memory_growth"],
      "< 50 MB", verdict(gui["operators_memory_growth"] * 1.048576 < 50)),
+    ("数据浏览 opening from the menu, %d-row journal (median; the first time, the window made: %.1f ms)" % (
+        gui["journal_rows"], gui["journal_first_open"]),
+     "%.1f ms" % gui["journal_open"], "< 150 ms",
+     verdict(max(gui["journal_open"], gui["journal_first_open"]) < 150)),
+    ("数据浏览: Ctrl+End to the oldest row", "%.1f ms, row %d" % (
+        gui["journal_ctrl_end"], gui["journal_ctrl_end_row"]), "< 50 ms",
+     verdict(gui["journal_ctrl_end"] < 50)),
+    ("数据浏览: 查询 by operator (median)", "%.1f ms, %d rows" % (
+        gui["journal_filter_operator"], gui["journal_filter_rows"]), "< 50 ms",
+     verdict(gui["journal_filter_operator"] < 50)),
+    ("memory growth for 数据浏览, Ctrl+End and 查询", "%.1f MiB" % gui["journal_memory_growth"],
+     "for comparison", ""),
 ]
 
 print("# Benchmarks")

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "GridDelegate.h"
+#include "GridLook.h"
 #include "Table.h"
 
 #include <QApplication>
@@ -36,35 +37,9 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent) {
     delegate_ = new TGridDelegate(this);
     setItemDelegate(delegate_);
 
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
+    ApplyGridLook(this);
     // Typing opens the editor with the key passed on; every other way is opened here.
     setEditTriggers(QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    const int rowHeight = fontMetrics().height() + 4;
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    verticalHeader()->setFixedWidth(11);
-    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    verticalHeader()->setSectionsClickable(false); // the row indicator only shows
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setMinimumSectionSize(4);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setFixedHeight(rowHeight);
-
-    // The grid keeps the window colour of the system below its rows, whatever colour the
-    // form around it has.
-    QPalette cells = viewport()->palette();
-    cells.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-    viewport()->setPalette(cells);
-    viewport()->setAutoFillBackground(true);
 
     connect(qApp, &QApplication::focusChanged, this, &TDBGrid::OnFocusChanged);
 }

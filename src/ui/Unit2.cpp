@@ -7,6 +7,7 @@
 #include "DataDirectory.h"
 #include "Exceptions.h"
 #include "Journal.h"
+#include "JournalBrowser.h"
 #include "Look.h"
 #include "ModalForm.h"
 #include "Operators.h"
@@ -69,6 +70,7 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
             [this] { Application->Guard([this] { N15Click(N15); }); });
     connect(N19, &QAction::triggered, this,
             [this] { Application->Guard([this] { N19Click(N19); }); });
+    connect(N8, &QAction::triggered, this, [this] { Application->Guard([this] { N8Click(N8); }); });
     connect(N6, &QAction::triggered, this, [this] { Application->Guard([this] { N6Click(N6); }); });
 }
 
@@ -170,6 +172,11 @@ void TForm2::N15Click(QObject *) {
         FormWhenNeeded(OperatorsForm)->Show();
 }
 
+void TForm2::N8Click(QObject *) {
+    if (MayManagePermissions())
+        FormWhenNeeded(JournalForm)->Open();
+}
+
 void TForm2::N6Click(QObject *) {
     Application->ShowMessage(AboutText());
 }
@@ -179,20 +186,21 @@ void TForm2::N19Click(QObject *) {
 }
 
 void TForm2::FormClose(QObject *, TCloseAction &) {
-    // Whoever sits down at the login window next must not find the permission window or
-    // 工号管理 open: each closes through its own close procedure (tables closed, unsaved
-    // changes dropped, this window's step run). Should that fail, its error has been shown
+    // Whoever sits down at the login window next must not find the permission window,
+    // 工号管理 or 数据浏览 open: each closes through its own close procedure (tables closed,
+    // unsaved changes dropped, this window's step run). Should that fail, its error has been shown
     // and the window is hidden all the same; the sign-out goes on.
     if (Form3 && Form3->isVisible()) {
         Form3->Close();
         if (Form3->isVisible())
             Form3->Hide();
     }
-    if (OperatorsForm && OperatorsForm->isVisible()) {
-        OperatorsForm->Close();
-        if (OperatorsForm->isVisible())
-            OperatorsForm->Hide();
-    }
+    for (TForm *window : {static_cast<TForm *>(OperatorsForm), static_cast<TForm *>(JournalForm)})
+        if (window && window->isVisible()) {
+            window->Close();
+            if (window->isVisible())
+                window->Hide();
+        }
     // Recorded while the session that a server's functions take still holds. A journal that
     // cannot take it costs nothing of the sign-out, and says nothing.
     try {

@@ -46,6 +46,7 @@ public:
     void N13Click(QObject *Sender);
     void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);
+    void N8Click(QObject *Sender); // "数据浏览"
     void N6Click(QObject *Sender); // "关于"
     void FormClose(QObject *Sender, TCloseAction &Action);
 
@@ -54,8 +55,8 @@ public:
     // Shows a gated group, or hides it with every entry below it disabled, so that nothing
     // reaches a hidden entry (an accessibility "press", a shortcut) either.
     void SetGroupShown(int order, bool shown);
-    // Whether the signed-in operator may use "权限管理" and "工号管理" now, read from the
-    // table itself.
+    // Whether the signed-in operator may use "权限管理", "工号管理" and "数据浏览" now, read
+    // from the table itself.
     bool MayManagePermissions();
 
 protected:

@@ -96,10 +96,12 @@ void SqlJournalReader::Settle() {
         return;
     const SqlDialect &dialect = source_.dialect;
     const QByteArray &number = dialect.rowNumber;
-    // One statement, one look: the kept count holds the rows up to that newest one.
-    const auto ends = Integers({"SELECT max(" + number + "), min(" + number + ")" +
-                                    (source_.keptCount.isEmpty() ? "" : ", " + source_.keptCount) +
-                                    " FROM " + source_.table,
+    // One statement, one look: the kept count holds the rows up to that newest one. Each
+    // end in a query of its own: SQLite finds a lone max() or min() at the end of the row
+    // numbers, but scans every row for the two together.
+    const auto ends = Integers({"SELECT (SELECT max(" + number + ") FROM " + source_.table +
+                                    "), (SELECT min(" + number + ") FROM " + source_.table + ")" +
+                                    (source_.keptCount.isEmpty() ? "" : ", " + source_.keptCount),
                                 {}});
     if (!ends.value(0)) {
         count_ = 0;

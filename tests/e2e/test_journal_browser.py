@@ -1,0 +1,108 @@
+"""数据浏览 on a real desktop: an administrator saves a change of one flag in "权限管理",
+opens "数据浏览" and finds the change on top, with every flag before and after; typing a
+job number into the operator's box and Enter narrows the grid to that operator; signing
+out closes the window."""
+
+import os
+import unittest
+
+import pyatspi
+
+from desktop import Desktop, wait_for
+
+# The journal as `renshi-admin init` makes it, for a tool that does not make it yet.
+JOURNAL_SCHEMA = """
+CREATE TABLE "日志" ("时间" VARCHAR(24), "工作站" VARCHAR(64), "系统用户" VARCHAR(64),
+    "操作员" VARCHAR(64), "事件" VARCHAR(16), "对象" VARCHAR(64), "内容" TEXT);
+CREATE INDEX "日志_操作员" ON "日志" ("操作员" COLLATE NOCASE);
+CREATE INDEX "日志_事件" ON "日志" ("事件");
+CREATE INDEX "日志_时间" ON "日志" ("时间");
+CREATE TABLE "行数" ("行数" INTEGER NOT NULL);
+INSERT INTO "行数" VALUES (0);
+CREATE TRIGGER "记下插入" AFTER INSERT ON "日志" BEGIN UPDATE "行数" SET "行数" = "行数" + 1; END;
+CREATE TRIGGER "记下删除" AFTER DELETE ON "日志" BEGIN UPDATE "行数" SET "行数" = "行数" - 1; END;
+"""
+
+COLUMNS = ["时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容"]
+
+
+class JournalBrowser(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop.fresh(self)
+        d = self.desktop
+        d.init_tables()
+        journal = os.path.join(d.data_dir, "日志.db")
+        if not os.path.exists(journal):
+            with d.table("日志") as db:
+                db.executescript(JOURNAL_SCHEMA)
+            os.chmod(journal, 0o600)
+        d.add_operator("admin", "李明", "A1", "系统管理员", "pw-admin")
+        d.add_operator("hr01", "王芳", "C1", "普通职员", "pw-hr01")
+        for number, name in (("A1", "系统管理员"), ("C1", "普通职员")):
+            d.execute("身份", 'INSERT INTO "身份" VALUES (?, ?)', (number, name))
+        d.execute("权限", 'INSERT INTO "权限" VALUES ("C1", 0, 0, 0, 0, 1, 0)')
+        d.execute("权限", 'INSERT INTO "权限" VALUES ("A1", 1, 1, 1, 1, 1, 1)')
+        # Someone else's row, older than anything this test does.
+        d.execute("日志", 'INSERT INTO "日志" VALUES (?, ?, ?, ?, ?, ?, ?)',
+                  ("2026-01-05T01:00:00.000Z", "ws9", "li", "hr01", "登录成功", "hr01", ""))
+        d.start_program()
+        d.sign_in("admin", "pw-admin")
+
+    def grid_rows(self):
+        """The rows the grid of 数据浏览 holds, top to bottom, each a dict by title."""
+        d = self.desktop
+        grids = [g for g in d.descendants(d.window("数据浏览"), pyatspi.ROLE_TABLE)
+                 if g.name == "日志"]
+        self.assertTrue(grids, "no grid 日志")
+        table = grids[0].queryTable()
+        rows = []
+        for row in range(table.nRows):
+            cells = [table.getAccessibleAt(row, column) for column in range(table.nColumns)]
+            rows.append(dict(zip(COLUMNS, (cell.name if cell else None for cell in cells))))
+        return rows
+
+    def test_a_saved_permission_change_shows_on_top(self):
+        d = self.desktop
+        d.choose("系统维护", "权限管理")
+        d.wait_active("Form3")
+        cell, grid = d.identity_name_cell("A1")
+        d.click_accessible(cell, within=grid)
+        wait_for(lambda: d.checked("工资管理"), what="A1's flags in the boxes")
+        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "修改"))
+        d.click_accessible(d.control(pyatspi.ROLE_CHECK_BOX, "工资管理"))
+        wait_for(lambda: not d.checked("工资管理"), what="the box to clear")
+        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "保存"))
+        wait_for(lambda: d.query("权限", 'SELECT "工资管理" FROM "权限" WHERE "权限编号" = "A1"') == [(0,)],
+                 what="the flag to be stored")
+        d.close_active_window()
+        d.wait_active("Form2")
+
+        d.choose("系统维护", "数据浏览")
+        d.wait_active("数据浏览")
+        rows = wait_for(lambda: self.grid_rows() or None, what="the journal's rows")
+        newest = rows[0]
+        self.assertEqual(newest["事件"], "修改权限")
+        self.assertEqual(newest["操作员"], "admin")
+        self.assertEqual(newest["对象"], "A1")
+        self.assertEqual(newest["内容"],
+                         "人事档案：True→True；报表打印：True→True；工资管理：True→False；"
+                         "系统维护：True→True；信息查询：True→True；人员管理：True→True")
+        self.assertRegex(newest["时间"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
+        self.assertEqual(rows[-1]["工作站"], "ws9")  # the oldest row at the bottom
+
+        # The operator's box, typed into, and Enter: only that operator's rows.
+        d.click_accessible(d.control(pyatspi.ROLE_TEXT, "操作员", "数据浏览"))
+        d.type_text("HR01")
+        d.key("Return")
+        wait_for(lambda: [r["操作员"] for r in self.grid_rows()] == ["hr01"],
+                 what="the grid narrowed to hr01")
+        self.assertEqual(d.control(pyatspi.ROLE_LABEL, "共 1 条", "数据浏览").name, "共 1 条")
+
+        # Signing out from the main window closes it.
+        d.choose("帮助", "退出本系统")
+        d.wait_active("Form1")
+        wait_for(lambda: not d.showing(d.window("数据浏览")), what="数据浏览 to close")
+
+
+if __name__ == "__main__":
+    unittest.main()
