@@ -2,12 +2,14 @@
 // identities, sets passwords and permission flags, and builds a demo data set.
 
 #include "Exceptions.h"
+#include "Journal.h"
 #include "admin/Arguments.h"
 #include "admin/Commands.h"
 #include "admin/Errors.h"
 #include "admin/Help.h"
 #include "admin/Rows.h"
 #include "admin/SignInForTool.h"
+#include "admin/ToolJournal.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -49,8 +51,12 @@ int Run(int argc, char **argv) {
     if (count < command->minPositional || count > command->maxPositional)
         throw UsageError(QStringLiteral("参数个数不对\n用法：renshi-admin %1 %2")
                              .arg(command->name, command->synopsis));
+    if (command->check)
+        command->check(parsed);
     if (sodium_init() < 0)
         throw ToolError(QStringLiteral("libsodium 初始化失败"));
+    // What the tool does is recorded in the journal as the tool's own doing.
+    SetJournalOperator(kToolOperator);
     // A server reached through its functions ends the session when the command is done.
     const SessionsEnd sessionsEnd;
     if (command->options & OptAs)

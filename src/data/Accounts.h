@@ -42,6 +42,9 @@ public:
     // Checks the password of the first operator with this job number; on success this
     // process holds that operator's session on the server from now on.
     virtual SignInOutcome SignIn(const QString &jobNumber, const QString &password) = 0;
+    // Whether "口令" reads a mark ('*') where a password is set and no value where none is,
+    // so that an account without one shows; where not, it reads no value for everyone.
+    virtual bool MarksPasswords() { return false; }
 
 protected:
     ~AccountCheck() = default;

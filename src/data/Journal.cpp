@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "RowStore.h"
+#include "postgres/FunctionJournal.h"
 #include "postgres/ServerJournal.h"
 #include "postgres/StoreChoice.h"
 #include "sqlite/JournalFile.h"
@@ -37,8 +38,8 @@ bool HasJournal(const QString &directory) {
     case Store::Server:
         return postgres::ServerHasJournal(place.path);
     case Store::ServerFunctions:
-        // The server's functions record their own events.
-        return false;
+        // The server's functions record their own events; a desk reads what they serve.
+        return postgres::JournalThroughFunctions(place.path);
     }
     return false;
 }
@@ -73,8 +74,8 @@ std::unique_ptr<JournalReader> OpenJournal(const QString &directory, const Journ
         reader = postgres::ReadServerJournal(place.path, filter);
         break;
     case Store::ServerFunctions:
-        throw EDatabaseError(
-            QStringLiteral("本工作站只通过服务器的函数使用数据，日志暂时不能从这里读取"));
+        reader = postgres::OpenJournalThroughFunctions(place.path, filter);
+        break;
     }
     // Counted now, so that a journal that cannot be read says so here.
     reader->Count();

@@ -5,9 +5,10 @@
 #include <memory>
 
 // A load into the three tables on the server that a service file names, made by
-// ServerTables::Create and still empty. Everything goes in one transaction; a table
-// that holds rows is refused (ETableHoldsRows) before anything is written to it, and
-// a load that ends without Commit leaves the server as it was.
+// ServerTables::Create and still empty, and into its journal. Everything goes in one
+// transaction; a table that holds rows is refused (ETableHoldsRows) before anything is
+// written to it (the journal's rows stay, and the loaded ones follow them), and a load
+// that ends without Commit leaves the server as it was.
 class ServerLoad final : public BulkLoad {
 public:
     // Connects; throws EDatabaseError when the server cannot be reached or refuses.

@@ -27,9 +27,10 @@ public:
     QStringList Existing();
     // Whether ApiSchema() is there.
     bool HasApi();
-    // The schema (when missing), the write counter, the three tables, empty, and the
-    // sessions, settings and functions, all owned by `ownerRole` (made NOLOGIN when
-    // missing); `workstationRole`, which must exist, may only call the functions.
+    // The schema (when missing), the write counter, the three tables and the journal, empty,
+    // and the sessions, settings and functions, all owned by `ownerRole` (made NOLOGIN when
+    // missing); `workstationRole`, which must exist, may only call the functions (which
+    // write the journal themselves and let only maintenance read it).
     void Create(const QString &workstationRole, const QString &ownerRole);
     // What Upgrade did.
     struct Upgraded {
@@ -37,6 +38,7 @@ public:
         bool functionsRemade = false; // the functions were an earlier version's
         QStringList columnsAdded;     // the account state's columns the personnel table lacked
         qint64 mustChange = 0;        // operators with a password now asked to choose a new one
+        bool journalAdded = false;    // the journal "日志" was made, owned as the tables are
     };
     // Turns tables made by an earlier server-init, which the workstations' role read and
     // wrote directly, into those Create makes: the tables and all else in the schema
@@ -47,8 +49,8 @@ public:
     // them (owned and granted as before), and the account state's columns the personnel
     // table lacks are added (where the settings say the hashes were once readable and
     // "须改口令" is among them, the operators with a password are asked for a new one);
-    // one with this version's functions that lacks none is refused. Either way in one
-    // transaction.
+    // either way the journal is made where there is none. One with this version's
+    // functions that lacks none of these is refused. Either way in one transaction.
     Upgraded Upgrade(const QString &workstationRole, const QString &ownerRole);
 
 private:

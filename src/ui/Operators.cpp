@@ -1,6 +1,7 @@
 #include "Operators.h"
 
 #include "AccountStatus.h"
+#include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
 #include "OperatorDialog.h"
@@ -94,8 +95,10 @@ void TOperatorsForm::OpenTable() {
     fields_.failures = FieldPosition(*Table1, Col::Failures);
     fields_.waitUntil = FieldPosition(*Table1, Col::WaitUntil);
     fields_.lastSignIn = FieldPosition(*Table1, Col::LastSignIn);
-    // A store that checks passwords itself gives no "口令": it reads empty for everyone.
-    passwordKnown_ = Table1->Accounts() == nullptr;
+    // A store that checks passwords itself gives "口令" only as a mark of one set, and an
+    // earlier server's not even that: it reads empty for everyone there.
+    AccountCheck *accounts = Table1->Accounts();
+    passwordKnown_ = accounts == nullptr || accounts->MarksPasswords();
 }
 
 AccountBook &TOperatorsForm::Book() const {

@@ -6,15 +6,19 @@
 
 #include "Accounts.h"
 #include "Exceptions.h"
+#include "Journal.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TableFixture.h"
 
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 const QString kJobNo = QStringLiteral("编号");
@@ -234,14 +238,17 @@ private slots:
                  QStringList({"改", "乙"}));
     }
 
-    // No function gives a password hash back, nor finds a row by it.
+    // No function gives a password hash back, nor finds a row by it: "口令" reads '*'
+    // where one is set and no value where it is empty, so that an account without one shows.
     void passwordsNeverLeaveTheServer() {
         fixture::Exec(path_, QStringLiteral("UPDATE 人员 SET 口令 = '$argon2id$v=19$x' "
-                                            "WHERE 编号 = 'A1';"));
+                                            "WHERE 编号 = 'A1'; UPDATE 人员 SET 口令 = '' "
+                                            "WHERE 编号 = 'A2';"));
         auto t = Open(dir_->path());
-        QCOMPARE(t->FieldByName(QStringLiteral("口令")).AsString(), QString());
-        QVERIFY(t->FieldByName(QStringLiteral("口令")).IsNull());
-        QCOMPARE(t->DisplayText(0, 1), QString());
+        QVERIFY(t->Accounts()->MarksPasswords());
+        QCOMPARE(t->FieldByName(QStringLiteral("口令")).AsString(), QStringLiteral("*"));
+        QCOMPARE(t->DisplayText(0, 1), QStringLiteral("*"));
+        QVERIFY(t->ValueAt(1, 1).isNull());
         const QString message = ErrorOf(
             [&] { t->Locate(QStringLiteral("口令"), QStringLiteral("$argon2id$v=19$x"), {}); });
         QVERIFY2(message.contains(fixture::server::Host()) &&
@@ -253,6 +260,44 @@ private slots:
         t->Post();
         QCOMPARE(fixture::Column(path_, QStringLiteral("SELECT 口令 FROM 人员 ORDER BY rowid")),
                  QStringList({"$argon2id$v=19$x", ""}));
+    }
+
+    // On a desk the server writes the journal: the sign-in names this workstation and its
+    // system user, signing out is recorded too; reading it needs 系统维护 at that moment.
+    void theServerRecordsTheDeskAndServesTheJournalToMaintenance() {
+        QVERIFY(!HasJournal(dir_->path()));
+        fixture::CreateTable(dir_->path(), JournalTable());
+        QVERIFY(HasJournal(dir_->path()));
+        // A sign-in ends the session held before, once it holds the new one.
+        SignInAgain();
+        EndSessions();
+        SignInAgain();
+        const QVector<JournalRow> rows = OpenJournal(dir_->path(), {})->Rows(0, 10, true);
+        QCOMPARE(rows.size(), 4);
+        QStringList events;
+        for (const JournalRow &row : rows)
+            events << row.event + QLatin1Char('|') + row.operatorNo + QLatin1Char('|') +
+                          row.target + QLatin1Char('|') + row.details;
+        const QString who = api::kOperator + QLatin1Char('|') + api::kOperator + QLatin1Char('|');
+        QCOMPARE(
+            events,
+            (QStringList{JournalEvent::SignedIn + '|' + who, JournalEvent::SignedOut + '|' + who,
+                         JournalEvent::SignedOut + '|' + who, JournalEvent::SignedIn + '|' + who}));
+        for (const JournalRow &row : rows) {
+            QCOMPARE(row.workstation, QSysInfo::machineHostName());
+            QCOMPARE(row.systemUser, QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+        }
+
+        const QByteArray set = "UPDATE " + InAccounts(QStringLiteral("权限")) +
+                               " SET \"系统维护\" = %1 WHERE \"权限编号\" = '" +
+                               api::kLevel.toUtf8() + "'";
+        AsSuperuser(QString::fromUtf8(set).arg("false").toUtf8());
+        const QString message = ErrorOf([&] { OpenJournal(dir_->path(), {}); });
+        AsSuperuser(QString::fromUtf8(set).arg("true").toUtf8());
+        QVERIFY2(message.contains(QStringLiteral("没有“系统维护”权限，不能查看")) &&
+                     message.contains(fixture::server::Host()),
+                 qPrintable(message));
+        QCOMPARE(OpenJournal(dir_->path(), {})->Count(), 4);
     }
 
     // Every table object of a service file shares one connection: a second write

@@ -1,6 +1,8 @@
 // The journal on its own: a record filled with who acted, where and when; the reader's
-// filters, order and positions; a directory without a journal. On the files, and with
-// RENSHI_TEST_STORE=server on a server whose tables the role reads directly.
+// filters, order and positions; a directory without a journal. On the files, with
+// RENSHI_TEST_STORE=server on a server whose tables the role reads directly, and with
+// RENSHI_TEST_STORE=api through the server's functions, where a desk records nothing
+// itself (test_server_journal has the rows the functions write).
 
 #include "Exceptions.h"
 #include "Journal.h"
@@ -66,6 +68,8 @@ private slots:
     }
 
     void aRecordSaysWhoActedWhereAndWhen() {
+        if (fixture::OnApi())
+            QSKIP("on a desk the server's functions write the rows");
         SetJournalOperator(QStringLiteral("admin"));
         RecordAt(dir_->path(), {{}, JournalEvent::SignedOut, QStringLiteral("admin"), {}});
         RecordAt(dir_->path(), {QStringLiteral("hr01"), JournalEvent::SignInFailed,
@@ -92,6 +96,8 @@ private slots:
     }
 
     void aRecordTooLongForItsColumnsIsCut() {
+        if (fixture::OnApi())
+            QSKIP("on a desk the server's functions write the rows");
         const QString longName(100, QChar(0x4e2d)); // two GB18030 bytes each
         RecordAt(dir_->path(), {longName, JournalEvent::OperatorAdded, QStringLiteral("x'; --"),
                                 QString(kJournalDetailsLimit + 50, QLatin1Char('d'))});
@@ -204,7 +210,10 @@ private slots:
     void rowsRecordedAfterOpeningAreNotAmongThem() {
         AddRows(dir_->path(), {{"a", JournalEvent::SignedIn, "1", Time(1)}});
         const auto reader = OpenJournal(dir_->path(), {});
-        RecordAt(dir_->path(), {QStringLiteral("b"), JournalEvent::SignedOut, "2", {}});
+        if (fixture::OnApi())
+            AddRows(dir_->path(), {{"b", JournalEvent::SignedOut, "2", Time(2)}});
+        else
+            RecordAt(dir_->path(), {QStringLiteral("b"), JournalEvent::SignedOut, "2", {}});
         QCOMPARE(reader->Count(), 1);
         QCOMPARE(AllTargets(*reader), QStringList{"1"});
         QCOMPARE(OpenJournal(dir_->path(), {})->Count(), 2);

@@ -5,6 +5,7 @@
 // that an earlier server-init made. Runs on the test cluster only (RENSHI_TEST_PG*); the
 // roles and schemas are this program's own and dropped at the end.
 
+#include "ClusterConnection.h"
 #include "Exceptions.h"
 #include "Password.h"
 #include "ServerTables.h"
@@ -25,79 +26,13 @@
 
 namespace {
 
-constexpr int kSkipped = 77;
+using cluster::Answer;
+using cluster::Connection;
+using cluster::Env;
+using cluster::kSkipped;
+using cluster::Unique;
+
 const QString kRight = QStringLiteral("Richtig-7");
-
-QString Env(const char *name, const char *fallback = "") {
-    return qEnvironmentVariable(name, QString::fromLatin1(fallback));
-}
-
-QString Unique(const char *stem) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
-}
-
-// What a statement gave: its SQLSTATE ("" when it succeeded) and its first row, NULL as
-// "<null>".
-struct Answer {
-    QByteArray state;
-    QStringList row;
-    QString message;
-};
-
-// One connection to the test cluster as `user`.
-class Connection {
-public:
-    explicit Connection(const QString &user) {
-        const QByteArray host = Env("RENSHI_TEST_PGHOST").toUtf8(),
-                         port = Env("RENSHI_TEST_PGPORT", "5432").toUtf8(),
-                         db = Env("RENSHI_TEST_PGDATABASE", "renshi_test").toUtf8(),
-                         role = user.toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", "client_encoding", nullptr};
-        const char *values[] = {host.constData(), port.constData(), db.constData(),
-                                role.constData(), "UTF8",           nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            qFatal("cannot reach the test cluster as %s: %s", role.constData(),
-                   PQerrorMessage(conn_));
-        // The cleanup's cascades and skips are no news.
-        PQsetNoticeProcessor(
-            conn_, [](void *, const char *) {}, nullptr);
-    }
-    ~Connection() { PQfinish(conn_); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    Answer Exec(const QByteArray &sql, const QList<std::optional<QByteArray>> &parameters = {}) {
-        QList<const char *> values;
-        for (const auto &parameter : parameters)
-            values << (parameter ? parameter->constData() : nullptr);
-        PGresult *result = PQexecParams(conn_, sql.constData(), int(values.size()), nullptr,
-                                        values.constData(), nullptr, nullptr, 0);
-        Answer answer;
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            answer.state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-            answer.message = QString::fromUtf8(PQresultErrorMessage(result));
-        } else if (PQntuples(result) > 0) {
-            for (int i = 0; i < PQnfields(result); ++i)
-                answer.row << (PQgetisnull(result, 0, i)
-                                   ? QStringLiteral("<null>")
-                                   : QString::fromUtf8(PQgetvalue(result, 0, i)));
-        }
-        PQclear(result);
-        return answer;
-    }
-    // Fails the test when the statement fails.
-    Answer Must(const QByteArray &sql, const QList<std::optional<QByteArray>> &parameters = {}) {
-        const Answer answer = Exec(sql, parameters);
-        if (!answer.state.isEmpty())
-            qFatal("SQL failed: %s\n%s", qPrintable(answer.message), sql.constData());
-        return answer;
-    }
-
-private:
-    PGconn *conn_ = nullptr;
-};
 
 // A hash the program's own bounds refuse: 8 MiB, below the interactive limits.
 QString WeakHash(const QByteArray &password) {
@@ -219,7 +154,8 @@ private slots:
         const QList<std::pair<const char *, const char *>> tables = {
             {"人员", "\"口令\" = ''"},       {"身份", "\"名称\" = ''"},
             {"权限", "\"系统维护\" = true"}, {"变更计数", "\"次数\" = 0"},
-            {"会话", "\"结束\" = NULL"},     {"设置", "\"值\" = 'false'"}};
+            {"会话", "\"结束\" = NULL"},     {"设置", "\"值\" = 'false'"},
+            {"日志", "\"内容\" = ''"}};
         for (const auto &[table, setting] : tables) {
             const QByteArray t = "{S}.\"" + QByteArray(table) + '"';
             QTest::addRow("select %s", table) << ""
@@ -235,16 +171,39 @@ private slots:
             QTest::addRow("truncate %s", table) << ""
                                                 << "TRUNCATE " + t << QByteArray("42501");
         }
-        for (const char *function :
-             {"\"核对口令\"('', '')", "\"新令牌\"()", "\"查会话\"(NULL, '人员', false)",
-              "\"查表\"('x', '人员')", "\"查列\"(NULL, '口令')", "\"值列\"(NULL)", "\"记下变更\"()",
-              "\"连接会话\"('\\x00', 'add')", "\"查找句\"('x', '人员', '编号', 'exact')",
-              "\"找行\"('x', '人员', '编号', 'exact', 'x')", "\"登录\"('Boss', 'pässwort', '')",
-              "\"记失败\"(1)", "\"限制\"('0', NULL)", "\"印记\"('')", "\"散列合式\"('')",
-              "\"取走最后维护\"(1, true, NULL)", "\"工号行\"('Boss')", "\"可维护\"('A1')"})
+        for (const char *function : {"\"核对口令\"('', '')",
+                                     "\"新令牌\"()",
+                                     "\"查会话\"(NULL, '人员', false)",
+                                     "\"查表\"('x', '人员')",
+                                     "\"查列\"(NULL, '口令')",
+                                     "\"值列\"(NULL)",
+                                     "\"记下变更\"()",
+                                     "\"连接会话\"('\\x00', 'add')",
+                                     "\"查找句\"('x', '人员', '编号', 'exact')",
+                                     "\"找行\"('x', '人员', '编号', 'exact', 'x')",
+                                     "\"登录\"('Boss', 'pässwort', '')",
+                                     "\"记失败\"(1)",
+                                     "\"限制\"('0', NULL)",
+                                     "\"印记\"('')",
+                                     "\"散列合式\"('')",
+                                     "\"取走最后维护\"(1, true, NULL)",
+                                     "\"工号行\"('Boss')",
+                                     "\"可维护\"('A1')",
+                                     "\"截断\"('x', 1)",
+                                     "\"权限变更文\"(NULL, NULL)",
+                                     "\"字段对文\"('{}', '{}')"})
             QTest::addRow("call %s", function)
                 << ""
                 << "SELECT {S}." + QByteArray(function) << QByteArray("42501");
+        // The journal's helpers sit beside the granted functions, granted to nobody.
+        for (const char *function :
+             {"\"有日志\"()", "\"记日志\"('', '', 'Boss', '退出登录', 'Boss', '', false)",
+              "\"记会话日志\"(NULL, '退出登录', NULL, '', false)",
+              "\"登录并记\"('Boss', 'pässwort', '', '')", "\"记行变更\"(NULL, '权限', NULL, '{}')",
+              "\"日志条件\"('', '', NULL, NULL, NULL)"})
+            QTest::addRow("call %s", function)
+                << ""
+                << "SELECT {API}." + QByteArray(function) << QByteArray("42501");
         QTest::newRow("become the owner")
             << "" << QByteArray("SET ROLE {OWNER}") << QByteArray("42501");
         for (const char *schema : {"public", "{S}", "{API}"}) {
@@ -302,11 +261,53 @@ private slots:
                 << session
                 << QByteArray("SELECT * FROM {API}.read_rows(decode($1, 'hex'), '身份', 1, 9)")
                 << QByteArray("RS001");
+            QTest::addRow("journal_count, %s", session)
+                << session
+                << QByteArray(
+                       "SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+                << QByteArray("RS001");
+            QTest::addRow("journal_rows, %s", session)
+                << session
+                << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
+                              "NULL, NULL, 0, 9, false)")
+                << QByteArray("RS001");
         }
         for (const auto &[name, sql] : writes)
             QTest::addRow("%s without maintenance", name) << "clerk" << sql << QByteArray("RS002");
         for (const auto &[name, sql] : managing)
             QTest::addRow("%s without maintenance", name) << "clerk" << sql << QByteArray("RS002");
+        // Reading the journal needs maintenance, as writing the tables does.
+        QTest::newRow("journal_count without maintenance")
+            << "clerk"
+            << QByteArray(
+                   "SELECT * FROM {API}.journal_count(decode($1, 'hex'), '', '', NULL, NULL)")
+            << QByteArray("RS002");
+        QTest::newRow("journal_rows without maintenance")
+            << "clerk"
+            << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), 'Boss', '', NULL, "
+                          "NULL, NULL, 0, 9, false)")
+            << QByteArray("RS002");
+        QTest::newRow("journal_rows by maintenance")
+            << "boss"
+            << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
+                          "NULL, NULL, 0, 9, false)")
+            << QByteArray();
+        // The generic functions never reach the journal, not even for maintenance.
+        const QList<std::pair<const char *, QByteArray>> generic = {
+            {"read_rows", "SELECT * FROM {API}.read_rows(decode($1, 'hex'), '日志', 1, 99)"},
+            {"read_row", "SELECT * FROM {API}.read_row(decode($1, 'hex'), '日志', NULL, 1)"},
+            {"locate_row", "SELECT * FROM {API}.locate_row(decode($1, 'hex'), '日志', '事件', "
+                           "'登录成功', 'exact')"},
+            {"table_bounds", "SELECT * FROM {API}.table_bounds(decode($1, 'hex'), '日志')"},
+            {"insert_row", "SELECT {API}.insert_row(decode($1, 'hex'), '日志', ARRAY['事件'], "
+                           "ARRAY['登录成功'])"},
+            {"update_row", "SELECT {API}.update_row(decode($1, 'hex'), '日志', 1, ARRAY['内容'], "
+                           "ARRAY['x'])"},
+            {"delete_row", "SELECT {API}.delete_row(decode($1, 'hex'), '日志', 1)"},
+            {"lock_for_write", "SELECT {API}.lock_for_write(decode($1, 'hex'), '日志')"},
+        };
+        for (const auto &[name, sql] : generic)
+            QTest::addRow("%s of the journal", name) << "boss" << sql << QByteArray("RS003");
         // A value the password check would not take is never stored.
         for (const auto &[name, hash] :
              {std::pair("text", QByteArray("geheim")), std::pair("empty", QByteArray("")),
@@ -407,8 +408,9 @@ private slots:
         QVERIFY2(answer.state == state, qPrintable(answer.state + ' ' + answer.message));
     }
 
-    // Every read function returns the password column as NULL, for every row it reads.
-    void hashesReadNull_data() {
+    // Every read function gives the password column as a mark, never the stored value:
+    // '*' where a password is set, NULL where it is empty or none, for every row it reads.
+    void passwordsReadAsAMark_data() {
         QTest::addColumn<QByteArray>("call");
         QTest::newRow("read_rows") << QByteArray("read_rows(decode($1, 'hex'), '人员', 1, 99)");
         QTest::newRow("read_row itself") << QByteArray("read_row(decode($1, 'hex'), '人员', 1, 0)");
@@ -420,23 +422,35 @@ private slots:
             << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'Boss', 'exact')");
         QTest::newRow("find_row folded")
             << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'boss', 'folded')");
+        QTest::newRow("find_row, an empty password")
+            << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'Clerk', 'exact')");
+        QTest::newRow("find_row, no password")
+            << QByteArray("find_row(decode($1, 'hex'), '人员', '编号', 'nul', 'exact')");
         QTest::newRow("find_row empty")
             << QByteArray("find_row(decode($1, 'hex'), '人员', '密级名称', NULL, 'empty')");
         QTest::newRow("locate_row folded")
             << QByteArray("locate_row(decode($1, 'hex'), '人员', '编号', 'boss', 'folded')");
+        QTest::newRow("locate_row, text that is no hash")
+            << QByteArray("locate_row(decode($1, 'hex'), '人员', '编号', 'plain', 'exact')");
     }
-    void hashesReadNull() {
+    void passwordsReadAsAMark() {
         QFETCH(QByteArray, call);
         Connection desk(desk_);
         const QByteArray token = SignIn(desk, "Boss", "pässwort");
-        const Answer answer =
-            desk.Must(Filled("SELECT count(*), count(*) FILTER (WHERE \"values\"[2] IS NULL), "
-                             "min(cardinality(\"values\")) FROM {API}." +
-                             call),
-                      {token});
-        QVERIFY(answer.row.value(0).toInt() > 0);
-        QCOMPARE(answer.row.value(1), answer.row.value(0));
-        QCOMPARE(answer.row.value(2), QString::number(PersonnelTable().columns.size()));
+        const Answer got = desk.Must(
+            Filled("SELECT string_agg(row_number || '=' || coalesce(\"values\"[2], '<null>'), ',' "
+                   "ORDER BY row_number), array_agg(row_number)::text, "
+                   "min(cardinality(\"values\")) FROM {API}." +
+                   call),
+            {token});
+        const Answer stored = admin_->Must(
+            Filled("SELECT string_agg(\"行号\" || '=' || CASE WHEN coalesce(\"口令\", '') <> '' "
+                   "THEN '*' ELSE '<null>' END, ',' ORDER BY \"行号\") FROM {S}.\"人员\" "
+                   "WHERE \"行号\" = ANY($1::bigint[])"),
+            {got.row.value(1).toUtf8()});
+        QVERIFY(!got.row.value(0).isEmpty() && got.row.value(0) != QLatin1String("<null>"));
+        QCOMPARE(got.row.value(0), stored.row.value(0));
+        QCOMPARE(got.row.value(2), QString::number(PersonnelTable().columns.size()));
     }
 
     // A backend keeps the statement of a lookup it made; the columns an administrator adds

@@ -3,6 +3,7 @@
 // the refusals that leave every file as it was.
 
 #include "AdminRun.h"
+#include "Journal.h"
 #include "OldTables.h"
 #include "Password.h"
 #include "Schema.h"
@@ -40,6 +41,23 @@ std::unique_ptr<TTable> Opened(const QString &directory, const TableDef &def) {
     table->SetTableName(def.FileName());
     table->Open();
     return table;
+}
+
+// The journal's rows as "操作员|事件|对象|内容", oldest first.
+QStringList Records(const QString &directory) {
+    QStringList records;
+    for (const JournalRow &row : OpenJournal(directory, {})->Rows(0, 100, true))
+        records << QStringList{row.operatorNo, row.event, row.target, row.details}.join('|');
+    return records;
+}
+
+// The record of an import from `oldDirectory` of the tables now in `directory`.
+QString ImportRecord(const QString &oldDirectory, const QString &directory) {
+    return QStringLiteral("renshi-admin|导入旧表|%1/|人员：%2；身份：%3；权限：%4")
+        .arg(oldDirectory)
+        .arg(Opened(directory, PersonnelTable())->RecordCount())
+        .arg(Opened(directory, IdentityTable())->RecordCount())
+        .arg(Opened(directory, PermissionTable())->RecordCount());
 }
 
 } // namespace
@@ -110,7 +128,9 @@ void TestImport::importsAllThreeTables() {
                  qPrintable(name));
     }
     QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"人员.db", "权限.db", "身份.db"}));
+             (QStringList{"人员.db", "日志.db", "权限.db", "身份.db"}));
+    // A new journal comes along, holding the import's record.
+    QCOMPARE(Records(data.path()), QStringList{ImportRecord(old.path(), data.path())});
 }
 
 void TestImport::inPlaceMovesTheOldFilesAside_data() {
@@ -153,7 +173,7 @@ void TestImport::inPlaceMovesTheOldFilesAside() {
     QCOMPARE(Snapshot(site.filePath(folders.first())), before);
     auto people = Opened(site.path(), PersonnelTable());
     QCOMPARE(people->RecordCount(), 3);
-    QStringList expected = QStringList{"人员.db", "权限.db", "身份.db"} + others;
+    QStringList expected = QStringList{"人员.db", "日志.db", "权限.db", "身份.db"} + others;
     expected.sort();
     QStringList files = QDir(site.path()).entryList(QDir::Files);
     files.sort();
@@ -264,13 +284,15 @@ void TestImport::replaceMovesRenshisOwnTablesAside() {
     QTemporaryDir old, data;
     QVERIFY(WriteOldTables(old.path(), Operators()));
     QCOMPARE(RunAdmin({"init", data.path()}).exitCode, 0);
-    const QMap<QString, QByteArray> own = Snapshot(data.path());
+    QMap<QString, QByteArray> own = Snapshot(data.path());
+    own.remove("日志.db"); // the directory's journal stays, and records the import
     const AdminRun run = RunAdmin({"import-legacy", old.path(), "--dir", data.path(), "--replace"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList folders = QDir(data.path()).entryList({QStringLiteral("旧表-*")}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
     QCOMPARE(Snapshot(data.filePath(folders.first())), own);
     QCOMPARE(Opened(data.path(), PersonnelTable())->RecordCount(), 3);
+    QCOMPARE(Records(data.path()), QStringList{ImportRecord(old.path(), data.path())});
 }
 
 // Ctrl+C while the passwords are being hashed: the tool ends with an error and the

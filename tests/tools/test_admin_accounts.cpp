@@ -177,6 +177,7 @@ private slots:
             QCOMPARE(State("Boss"), QStringLiteral("NULL NULL NULL"));
         auto after = Snapshot(dir_);
         const QByteArray upgraded = after.take("人员.db");
+        QVERIFY(!after.take("日志.db").isEmpty()); // the journal these tables lacked
         QCOMPARE(after, before);
 
         const Run again = Admin({"upgrade", "--dir", dir_});

@@ -84,6 +84,11 @@ private:
         fixture::server::Run(conn, QByteArray(sql).replace("{S}", QuotedIdentifier(schema_)));
         PQfinish(conn);
     }
+    // The journal's rows in order, each "操作员|事件|对象|内容", joined by ",".
+    QString Records() {
+        return Value("SELECT coalesce(string_agg(concat_ws('|', \"操作员\", \"事件\", \"对象\", "
+                     "coalesce(\"内容\", '')), ',' ORDER BY \"行号\"), '') FROM {S}.\"日志\"");
+    }
     // The personnel table as an earlier version made it, without the account state.
     void DropAccountState() {
         QByteArrayList drops;
@@ -472,7 +477,7 @@ private slots:
         QCOMPARE(migrate.exitCode, exitCode);
         QVERIFY2(migrate.out.contains(said), qPrintable(migrate.out));
         QCOMPARE(Count(QStringLiteral("人员")), exitCode == 0 ? "3" : "0");
-        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), exitCode == 0 ? 0 : 3);
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), exitCode == 0 ? 0 : 4);
         if (exitCode == 0 && serverHasState)
             QCOMPARE(
                 Value("SELECT string_agg(concat_ws('/', \"编号\", coalesce(\"须改口令\"::text, "
@@ -496,8 +501,15 @@ private slots:
         const QStringList aside =
             QDir(Dir()).entryList({QStringLiteral("本地表-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(QDir(Dir() + aside.first()).entryList({"*.db"}).size(), 3);
+        QCOMPARE(QDir(Dir() + aside.first()).entryList({"*.db"}).size(), 4);
         QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
+        // The journal's rows went along, demo's records first, and the copy's own after.
+        const QString records = Records();
+        QVERIFY2(
+            records.startsWith("renshi-admin|新增身份|A1|名称：系统管理员,") &&
+                records.endsWith(",renshi-admin|迁移到服务器|" + Dir() + "|表行数：9；日志行数：9"),
+            qPrintable(records));
+        QCOMPARE(Count(QStringLiteral("日志")), QStringLiteral("10"));
         // The directory now names the server alone; the operators sign in from there.
         const Run list = Admin({"list", "--dir", Dir()});
         QVERIFY2(list.out.contains(QStringLiteral("编号=admin")), qPrintable(list.out));
@@ -506,7 +518,8 @@ private slots:
             QVERIFY(QFile::copy(Dir() + aside.first() + '/' + file, Dir() + file));
         QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
-        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 3);
+        QCOMPARE(Count(QStringLiteral("日志")), QStringLiteral("10"));
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 4);
         // Only the last table holds rows: the two copied before it are taken back.
         PGconn *conn = fixture::server::Connect();
         for (const char *table : {"\"人员\"", "\"身份\""})
@@ -520,7 +533,102 @@ private slots:
             qPrintable(lastHoldsRows.out));
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("0"));
         QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("0"));
-        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 3);
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 4);
+        // Files with a journal onto a server without one: refused, nothing copied.
+        Sql("DROP TABLE {S}.\"日志\"");
+        const Run noJournal = Admin({"migrate-to-server", "--dir", Dir()});
+        QCOMPARE(noJournal.exitCode, 1);
+        QVERIFY2(noJournal.out.contains(QStringLiteral("服务器上却没有日志表")),
+                 qPrintable(noJournal.out));
+        QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("0"));
+        QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 4);
+    }
+
+    // On the owner's directory the tool records its changes on the server and reads the
+    // journal there directly; --prune-before deletes and records in one transaction. A
+    // desk's directory needs a sign-in to read, and may delete nothing.
+    void journalOnTheServer() {
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode, 0);
+        QCOMPARE(Records(), QStringLiteral("renshi-admin|新增身份|A1|名称：管理员,"
+                                           "renshi-admin|修改权限|A1|人事档案：空→空；报表打印：空→"
+                                           "空；工资管理：空→空；系统维护：空→True；信息查询：空→"
+                                           "空；人员管理：空→空"));
+        const Run all = Admin({"journal", "--dir", Dir()});
+        QCOMPARE(all.exitCode, 0);
+        QStringList lines = all.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].contains("\t新增身份\tA1\t") && lines[2].contains("\t修改权限\tA1\t"),
+                 qPrintable(all.out));
+        const Run chosen =
+            Admin({"journal", "--dir", Dir(), "--event", "修改权限", "--operator", "RENSHI-ADMIN"});
+        QCOMPARE(chosen.out.count('\n'), 2);
+        const Run list = Admin({"list", "--dir", Dir()});
+        QVERIFY2(list.out.contains(QStringLiteral("日志.db（2 行，")), qPrintable(list.out));
+
+        QTemporaryDir desk;
+        const QString d = desk.path() + QLatin1Char('/');
+        WriteService(d, Desk());
+        const Run unsigned_ = Admin({"journal", "--dir", d});
+        QCOMPARE(unsigned_.exitCode, 1);
+        QVERIFY2(unsigned_.out.contains(QStringLiteral("须先登录")), qPrintable(unsigned_.out));
+        const Run deskPrune = Admin({"journal", "--dir", d, "--prune-before", "2026-01-01"});
+        QCOMPARE(deskPrune.exitCode, 1);
+        QVERIFY2(deskPrune.out.contains(QStringLiteral("不能删除日志的行")),
+                 qPrintable(deskPrune.out));
+
+        // A moment past both records, not to come.
+        QTest::qWait(1100);
+        const QString cutoff =
+            QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ss") + QLatin1Char('Z');
+        const Run prune = Admin({"journal", "--dir", Dir(), "--prune-before", cutoff});
+        QCOMPARE(prune.exitCode, 0);
+        QCOMPARE(Records(), QStringLiteral("renshi-admin|清理日志|%1|行数：2；早于：%2.000Z")
+                                .arg(Dir(), cutoff.chopped(1)));
+
+        // Through the server's functions: read by an operator who may enter 系统维护 only.
+        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "C1", "职员"}).exitCode, 0);
+        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "C1", "系统维护=False"}).exitCode, 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "boss", "老板", "A1", "管理员",
+                        "--password-stdin"},
+                       "Boss-pass-123\n")
+                     .exitCode,
+                 0);
+        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "clerk", "职员甲", "C1", "职员",
+                        "--password-stdin"},
+                       "Clerk-pass-456\n")
+                     .exitCode,
+                 0);
+        const Run maintainer = Admin(
+            {"journal", "--dir", d, "--as", "boss", "--password-stdin", "--event", "新增工号"},
+            "Boss-pass-123\n");
+        QCOMPARE(maintainer.exitCode, 0);
+        lines = maintainer.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].contains("\t新增工号\tboss\t") &&
+                     lines[2].contains("\t新增工号\tclerk\t"),
+                 qPrintable(maintainer.out));
+        const Run clerk =
+            Admin({"journal", "--dir", d, "--as", "clerk", "--password-stdin"}, "Clerk-pass-456\n");
+        QCOMPARE(clerk.exitCode, 1);
+        QVERIFY2(!clerk.out.contains("新增工号"), qPrintable(clerk.out));
+    }
+
+    // upgrade adds the journal to a server that lacks it, and records that.
+    void upgradeAddsTheJournal() {
+        WriteService();
+        QCOMPARE(ServerInit().exitCode, 0);
+        Sql("DROP TABLE {S}.\"日志\"");
+        const Run upgrade = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        QCOMPARE(upgrade.exitCode, 0);
+        QVERIFY2(upgrade.out.contains(QStringLiteral("中建好日志表 日志")),
+                 qPrintable(upgrade.out));
+        QCOMPARE(Records(), "renshi-admin|升级表|" + Dir() + "|新表：日志");
+        const Run again = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.out.contains(QStringLiteral("已经升级过")), qPrintable(again.out));
     }
 };
 

@@ -2,12 +2,14 @@
 // server's functions, with the messages, boxes and focus of the files, and signing out at
 // the main window ends the session there. Runs on the test cluster
 // (RENSHI_TEST_STORE=api); skipped elsewhere.
-#include "ShellFixture.h"
+#include "OperatorsFixture.h"
 
 #include "../data/TableFixture.h"
 #include "Accounts.h"
 #include "DataDirectory.h"
 #include "Exceptions.h"
+#include "Journal.h"
+#include "Password.h"
 #include "Schema.h"
 
 namespace {
@@ -109,6 +111,41 @@ private slots:
         } catch (const EDatabaseError &e) {
             QVERIFY2(e.Message().contains(QStringLiteral("登录已失效")), qPrintable(e.Message()));
         }
+    }
+
+    // 工号管理 on a desk: the server marks the passwords that are set, so that an account
+    // without one shows as such.
+    void operatorsShowAnAccountWithoutAPassword() {
+        fixture::Exec(
+            dir->filePath(QStringLiteral("人员.db")),
+            QStringLiteral("INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, 密级名称) VALUES "
+                           "('hashed', '%1', '甲', 'L1', '一级'), "
+                           "('empty', '', '乙', 'L1', '一级'), "
+                           "('none', NULL, '丙', 'L1', '一级');")
+                .arg(HashPassword(QStringLiteral("Geheim-42"))));
+        Shell::SignIn(api::kOperator, api::kPassword);
+        QVERIFY2(Form2->isVisible(), qPrintable(shell->boxes.Texts().join(" / ")));
+        Form2->N15->trigger();
+        QVERIFY(OperatorsForm && OperatorsForm->isVisible());
+        QCOMPARE(GridRows(), (QStringList{"hashed|甲|一级|正常|", "empty|乙|一级|无口令|",
+                                          "none|丙|一级|无口令|"}));
+        Form2->Close();
+        QVERIFY(!OperatorsForm->isVisible());
+    }
+
+    // A journal that cannot take the sign-in's row: the sign-in stands, and the window
+    // says why once.
+    void aSignInTheJournalCannotRecordGoesAhead() {
+        fixture::CreateTable(dir->path(), JournalTable());
+        fixture::Exec(
+            dir->filePath(QStringLiteral("日志.db")),
+            QStringLiteral("ALTER TABLE 日志 ADD CONSTRAINT 不收 CHECK (false) NOT VALID;"));
+        Shell::SignIn(api::kOperator, api::kPassword);
+        QVERIFY(Form2->isVisible());
+        const QStringList boxes = shell->boxes.Texts();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("日志")), qPrintable(boxes.first()));
+        Form2->Close();
     }
 };
 

@@ -18,10 +18,20 @@ struct OptionSpec {
 
 // The options besides --help; a command's parser holds those the command takes.
 constexpr OptionSpec kOptions[] = {
-    {OptDir, "dir", true, "DIR"},          {OptPasswordStdin, "password-stdin", false},
-    {OptNoPassword, "no-password", false}, {OptForce, "force", false},
-    {OptReplace, "replace", false},        {OptOwner, "owner", true, "ROLE"},
-    {OptAs, "as", true, "JOB_NO"},         {OptMustChange, "must-change", false},
+    {OptDir, "dir", true, "DIR"},
+    {OptPasswordStdin, "password-stdin", false},
+    {OptNoPassword, "no-password", false},
+    {OptForce, "force", false},
+    {OptReplace, "replace", false},
+    {OptOwner, "owner", true, "ROLE"},
+    {OptAs, "as", true, "JOB_NO"},
+    {OptMustChange, "must-change", false},
+    {OptJournalFilter, "since", true, "T"},
+    {OptJournalFilter, "until", true, "T"},
+    {OptJournalFilter, "operator", true, "JOB_NO"},
+    {OptJournalFilter, "event", true, "E"},
+    {OptJournalFilter, "csv", false},
+    {OptPruneBefore, "prune-before", true, "DATE"},
 };
 
 const OptionSpec *Known(const QString &name) {
@@ -133,7 +143,15 @@ private:
     static QString ValueShown(const QString &name) {
         if (name == QLatin1String("dir"))
             return QStringLiteral("目录");
-        return name == QLatin1String("as") ? QStringLiteral("工号") : QStringLiteral("角色");
+        if (name == QLatin1String("as") || name == QLatin1String("operator"))
+            return QStringLiteral("工号");
+        if (name == QLatin1String("since") || name == QLatin1String("until"))
+            return QStringLiteral("时间");
+        if (name == QLatin1String("event"))
+            return QStringLiteral("事件");
+        if (name == QLatin1String("prune-before"))
+            return QStringLiteral("日期");
+        return QStringLiteral("角色");
     }
 
     static void CheckValue(const QString &name, const QString &value) {
@@ -143,6 +161,12 @@ private:
 
     bool IsSet(Option option, const char *name) const {
         return Takes(option) && parser_.isSet(QString::fromLatin1(name));
+    }
+
+    std::optional<QString> ValueOf(Option option, const char *name) const {
+        if (!IsSet(option, name))
+            return std::nullopt;
+        return parser_.value(QString::fromLatin1(name));
     }
 
     Arguments Result() const {
@@ -160,6 +184,12 @@ private:
         result.force = IsSet(OptForce, "force");
         result.replace = IsSet(OptReplace, "replace");
         result.help = parser_.isSet(QStringLiteral("help"));
+        result.since = ValueOf(OptJournalFilter, "since");
+        result.until = ValueOf(OptJournalFilter, "until");
+        result.operatorNo = ValueOf(OptJournalFilter, "operator");
+        result.event = ValueOf(OptJournalFilter, "event");
+        result.csv = IsSet(OptJournalFilter, "csv");
+        result.pruneBefore = ValueOf(OptPruneBefore, "prune-before");
         if (result.passwordStdin && result.noPassword)
             throw UsageError(QStringLiteral("--password-stdin 和 --no-password 不能同时使用"));
         return result;

@@ -8,14 +8,16 @@ namespace admin {
 
 // The options a command accepts.
 enum Option : unsigned {
-    OptDir = 0x1,           // --dir DIR, --dir=DIR
-    OptPasswordStdin = 0x2, // --password-stdin
-    OptNoPassword = 0x4,    // --no-password
-    OptForce = 0x8,         // --force
-    OptReplace = 0x10,      // --replace
-    OptOwner = 0x20,        // --owner ROLE, --owner=ROLE
-    OptAs = 0x40,           // --as JOB_NO, --as=JOB_NO
-    OptMustChange = 0x80,   // --must-change
+    OptDir = 0x1,             // --dir DIR, --dir=DIR
+    OptPasswordStdin = 0x2,   // --password-stdin
+    OptNoPassword = 0x4,      // --no-password
+    OptForce = 0x8,           // --force
+    OptReplace = 0x10,        // --replace
+    OptOwner = 0x20,          // --owner ROLE, --owner=ROLE
+    OptAs = 0x40,             // --as JOB_NO, --as=JOB_NO
+    OptMustChange = 0x80,     // --must-change
+    OptJournalFilter = 0x100, // --since T, --until T, --operator JOB_NO, --event E, --csv
+    OptPruneBefore = 0x200,   // --prune-before DATE
 };
 
 struct Arguments {
@@ -29,6 +31,13 @@ struct Arguments {
     bool force = false;
     bool replace = false;
     bool help = false;
+    // The journal's rows: the bounds as typed (JournalTime.h reads them), who and what.
+    std::optional<QString> since;
+    std::optional<QString> until;
+    std::optional<QString> operatorNo;
+    std::optional<QString> event;
+    bool csv = false;
+    std::optional<QString> pruneBefore;
 };
 
 // Splits a command's arguments into options and positional ones with a QCommandLineParser

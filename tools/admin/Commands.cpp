@@ -12,8 +12,9 @@ namespace admin {
 const QVector<Command> &Commands() {
     static const QVector<Command> commands = {
         {QStringLiteral("init"), QStringLiteral("[DIR]"),
-         QStringLiteral("在 DIR 建三张空表 人员.db、身份.db、权限.db；已有任何一张就拒绝"), OptDir,
-         0, 1, RunInit},
+         QStringLiteral("在 DIR 建三张空表 人员.db、身份.db、权限.db 和日志 日志.db；已有任何一张就"
+                        "拒绝（早先版本的三张表可用 upgrade 加上日志）"),
+         OptDir, 0, 1, RunInit},
         {QStringLiteral("add-operator"),
          QStringLiteral("[--dir DIR] [--as 工号] 工号 姓名 密级编号 密级名称 "
                         "[--password-stdin | --no-password] [--must-change] [--force]"),
@@ -48,34 +49,49 @@ const QVector<Command> &Commands() {
          OptDir | OptAs | OptPasswordStdin, 0, 0, RunList},
         {QStringLiteral("demo"), QStringLiteral("[DIR]"),
          QStringLiteral("建演示数据：三个身份、各自的权限行、各一个操作员，随机口令只显示一次；"
-                        "表里已有数据就拒绝"),
+                        "表里已有数据就拒绝；没有的表（日志也在内）先建好"),
          OptDir, 0, 1, RunDemo},
         {QStringLiteral("server-init"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
-         QStringLiteral("以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表"
-                        "和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
-                        "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
-                        "已有任何一张表就拒绝"),
+         QStringLiteral(
+             "以超级用户在服务文件 renshi-server.conf 指向的服务器上建模式、三张空表、"
+             "日志表和工作站调用的函数；表和函数属于角色 ROLE（默认 renshi_owner，没有就建），"
+             "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
+             "已有任何一张表就拒绝"),
          OptDir | OptOwner, 0, 1, RunServerInit},
         {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
          QStringLiteral("把早先版本建的表改成现在的样子，行和其他列不变，可以重复运行："
                         "表文件的 人员.db 加上缺少的账户状态列（须改口令、失败次数、锁定至、"
-                        "最近登录、最近工作站）；服务器上以超级用户运行，同样加上这些列，"
+                        "最近登录、最近工作站），没有日志 日志.db "
+                        "就建好；服务器上以超级用户运行，同样加上这些列和日志表，"
                         "早先版本的 server-init 建的服务器还要把表交给角色 ROLE（默认 "
                         "renshi_owner），收回其他角色对表的一切权限，建好函数并授予工作站的角色"
                         "（默认 renshi_workstation），有口令的操作员下次登录时须设置新口令；"
                         "已有的口令照旧可用"),
          OptDir | OptOwner, 0, 1, RunUpgrade},
         {QStringLiteral("migrate-to-server"), QStringLiteral("[--dir DIR]"),
-         QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，"
-                        "然后把表文件移到 本地表-<日期时间>/"),
+         QStringLiteral("把目录中三张表文件的行在一个事务中复制到服务器的空表里，日志 日志.db "
+                        "的行接在服务器日志已有的行之后，并记下“迁移到服务器”，然后把表文件移到 "
+                        "本地表-<日期时间>/；有日志而服务器上没有日志表就拒绝"),
          OptDir, 0, 0, RunMigrateToServer},
         {QStringLiteral("import-legacy"),
          QStringLiteral("OLD_DIR [--dir DIR] [--force] [--replace]"),
          QStringLiteral(
              "把旧系统 OLD_DIR 里的三张表转成本系统的表，全部成功才放入 DIR；口令散列后存，"
              "有口令的操作员下次登录时须设置新口令；"
-             "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录"),
+             "OLD_DIR 就是 DIR 时旧文件原样移到 DIR 里的 旧表-日期时间 目录；"
+             "DIR 没有日志 日志.db 就一并建好"),
          OptDir | OptForce | OptReplace, 1, 1, RunImportLegacy},
+        {QStringLiteral("journal"),
+         QStringLiteral("[--dir DIR] [--as 工号 [--password-stdin]] [--since T] [--until T] "
+                        "[--operator 工号] [--event 事件] [--csv] | [--dir DIR] --prune-before T"),
+         QStringLiteral("按时间先后列出日志的行：时间（本地时间）、工作站、系统用户、操作员、事件、"
+                        "对象、内容，以制表符分隔；T 是 2026-12-17、2026-12-17T08:30 或 "
+                        "2026-12-17T08:30:15，本地时间，末尾加 Z 为协调世界时；--since 含该时刻，"
+                        "--until 不含；--operator 的工号不分大小写；--csv 输出 CSV（UTF-8，"
+                        "带标题行）；--prune-before 在一个事务中删除早于 T 的行并记下“清理日志”，"
+                        "T 不能在将来"),
+         OptDir | OptAs | OptPasswordStdin | OptJournalFilter | OptPruneBefore, 0, 0, RunJournal,
+         CheckJournalArguments},
     };
     return commands;
 }

@@ -2,6 +2,7 @@
 
 #include "Arguments.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
@@ -15,6 +16,8 @@ struct Command {
     int minPositional;
     int maxPositional;
     void (*run)(const Arguments &);
+    // Checks the command line further, before any sign-in (nullptr: nothing more to check).
+    void (*check)(const Arguments &) = nullptr;
 };
 
 const QVector<Command> &Commands();
@@ -34,6 +37,10 @@ void RunServerUpgrade(const Arguments &args, const QString &directory);
 void RunUnlock(const Arguments &args);
 void RunMigrateToServer(const Arguments &args);
 void RunImportLegacy(const Arguments &args);
+void RunJournal(const Arguments &args);
+void CheckJournalArguments(const Arguments &args);
+// Deletes the journal's rows older than `before` and records that, in one transaction.
+void PruneJournal(const QString &directory, const QDateTime &before);
 
 // The data directory the command works on: --dir, or the optional first positional
 // argument where the command takes one, else DefaultDirectory(): the data directory of

@@ -2,10 +2,13 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
+#include "Journal.h"
+#include "JournalFiles.h"
 #include "Password.h"
 #include "RowStore.h"
 #include "Rows.h"
 #include "Secret.h"
+#include "ToolJournal.h"
 
 #include <QFileInfo>
 #include <sodium.h>
@@ -74,7 +77,9 @@ void RefuseIfHoldsRows(const QString &directory, const TableDef &def, bool onSer
                             .arg(shown));
 }
 
-void AppendToEmpty(TTable &table, const QVector<RowValues> &rows) {
+// The rows and their records, in one transaction.
+void AppendToEmpty(TTable &table, const QVector<RowValues> &rows,
+                   const QVector<JournalEntry> &records) {
     InWriteTransaction(table, [&] {
         if (CountRows(table) > 0)
             throw ToolError(QStringLiteral("%1 里已有数据（另一个 renshi-admin 刚写入）；"
@@ -82,7 +87,13 @@ void AppendToEmpty(TTable &table, const QVector<RowValues> &rows) {
                                 .arg(table.TableName()));
         for (const RowValues &row : rows)
             AppendRow(table, row);
+        for (const JournalEntry &record : records)
+            RecordWithWrite(table, record);
     });
+}
+
+QString FlagText(bool flag) {
+    return flag ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 } // namespace
@@ -101,6 +112,10 @@ void RunDemo(const Arguments &args) {
         else
             missing << def;
     }
+    // The journal may hold rows already (a refused sign-in on the empty tables): it is
+    // made when missing, never checked.
+    if (!onServer && !QFileInfo::exists(JournalFile(directory)))
+        missing << JournalTable();
     CreateTableFiles(directory, missing);
 
     auto identities = OpenForWriting(directory, IdentityTable());
@@ -113,8 +128,21 @@ void RunDemo(const Arguments &args) {
     const RowValues state = StateOfNewPassword(*personnel, directory, false);
 
     QVector<RowValues> identityRows, permissionRows, operatorRows;
+    QVector<JournalEntry> identityRecords, permissionRecords, operatorRecords;
     QStringList passwords;
     for (const DemoIdentity &identity : DemoIdentities()) {
+        identityRecords << ToolEntry(JournalEvent::IdentityAdded, identity.number,
+                                     FieldPairDetails({QStringLiteral("名称")}, {identity.name}));
+        QStringList flags;
+        for (bool flag : identity.flags)
+            flags << FlagText(flag);
+        permissionRecords << ToolEntry(JournalEvent::PermissionsChanged, identity.number,
+                                       PermissionChangeDetails({}, flags));
+        operatorRecords << ToolEntry(
+            JournalEvent::OperatorAdded, identity.jobNo,
+            FieldPairDetails(
+                {Col::Name, QStringLiteral("身份")},
+                {identity.operatorName, identity.number + QLatin1Char(' ') + identity.name}));
         identityRows.append(
             {{QStringLiteral("编号"), identity.number}, {QStringLiteral("名称"), identity.name}});
         RowValues permission = {{Col::PermissionNo, identity.number}};
@@ -140,9 +168,9 @@ void RunDemo(const Arguments &args) {
 
     // Each table is checked empty again inside its write transaction, in a fixed order, so
     // that of two runs at once the second finds the first one's rows and stops.
-    AppendToEmpty(*identities, identityRows);
-    AppendToEmpty(*permissions, permissionRows);
-    AppendToEmpty(*personnel, operatorRows);
+    AppendToEmpty(*identities, identityRows, identityRecords);
+    AppendToEmpty(*permissions, permissionRows, permissionRecords);
+    AppendToEmpty(*personnel, operatorRows, operatorRecords);
 
     Say(QStringLiteral("已在 %1 建好演示数据。口令只显示这一次：").arg(directory));
     // 工号 and 口令 take four columns on a terminal.

@@ -12,7 +12,8 @@ QString GeneralHelp() {
         QStringLiteral(
             "用法：renshi-admin 命令 [参数]\n"
             "\n"
-            "管理 renshi 的三张表 人员.db、身份.db、权限.db。不给目录时用旁边 renshi 程序的\n"
+            "管理 renshi 的三张表 人员.db、身份.db、权限.db 和日志 日志.db。不给目录时用旁边\n"
+            "renshi 程序的"
             "数据目录：安装好的 renshi-admin（在 %1）用系统数据目录 %2，\n"
             "别处的一份用它自己所在的目录。\n"
             "\n"
@@ -32,6 +33,9 @@ QString GeneralHelp() {
         "--as 工号，口令在终端输入一次，或用 --password-stdin 从标准输入的第一行读（命令\n"
         "自己要读的新口令在下一行）；写入还须该操作员的身份有“系统维护”权限。\n"
         "文字的长度按 GB18030 字节算（一个汉字 2 字节），超过列宽的值会被拒绝。\n"
+        "写入表的命令把所做的改动记入日志（操作员 renshi-admin），与改动在同一个事务中；\n"
+        "日志表在却写不进时改动被拒绝。没有日志表的目录照旧可用，什么也不记；\n"
+        "renshi-admin upgrade 可以添加日志表。\n"
         "\n"
         "退出码：0 成功，1 失败或被拒绝（原因写在标准错误上），2 用法错误。\n"
         "renshi-admin 命令 --help 显示该命令的用法；renshi-admin --version 显示版本。");

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Rows.h"
+#include "ToolJournal.h"
 
 #include <QSet>
 
@@ -37,6 +38,14 @@ ColumnValue ParseAssignment(const QString &text) {
     throw UsageError(QStringLiteral("“%1”的值“%2”不是 True、False 或 空").arg(column, value));
 }
 
+// The current row's flags in table order: "True", "False" or empty for no value.
+QStringList FlagValuesOfCurrentRow(TTable &table) {
+    QStringList values;
+    for (const QString &column : FlagColumns())
+        values << table.FieldByName(column).AsString();
+    return values;
+}
+
 QString FlagsOfCurrentRow(TTable &table) {
     QStringList parts;
     for (const QString &column : FlagColumns()) {
@@ -62,6 +71,8 @@ void RunAddIdentity(const Arguments &args) {
             throw ToolError(QStringLiteral("身份编号 %1 已经有了（%2，不分大小写）；什么也没有改")
                                 .arg(number, table->FieldByName(IdentityNo).AsString()));
         AppendRow(*table, row);
+        RecordWithWrite(*table, ToolEntry(JournalEvent::IdentityAdded, number,
+                                          FieldPairDetails({IdentityName}, {args.positional[1]})));
     });
     Say(QStringLiteral("已添加身份 %1 %2").arg(number, args.positional[1]));
 }
@@ -86,6 +97,8 @@ void RunSetPermissions(const Arguments &args) {
     InWriteTransaction(*table, [&] {
         // The first matching row is the one the main window reads.
         existed = HasRow(*table, Col::PermissionNo, number);
+        // A new row had no flags before: each reads "空".
+        const QStringList before = existed ? FlagValuesOfCurrentRow(*table) : QStringList();
         if (existed) {
             UpdateCurrentRow(*table, flags);
         } else {
@@ -93,6 +106,10 @@ void RunSetPermissions(const Arguments &args) {
             row << flags;
             AppendRow(*table, row);
         }
+        RecordWithWrite(*table,
+                        ToolEntry(JournalEvent::PermissionsChanged,
+                                  table->FieldByName(Col::PermissionNo).AsString(),
+                                  PermissionChangeDetails(before, FlagValuesOfCurrentRow(*table))));
     });
     Say(QStringLiteral("%1权限行 %2：%3")
             .arg(existed ? QStringLiteral("已修改") : QStringLiteral("已新建"),

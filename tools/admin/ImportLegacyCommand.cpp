@@ -8,12 +8,14 @@
 #include "ImportLegacyHashing.h"
 #include "ImportLegacyPlan.h"
 #include "ImportLegacyProgress.h"
+#include "JournalFiles.h"
 #include "LegacyError.h"
 #include "LegacyTable.h"
 #include "NewTableFiles.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "Secret.h"
+#include "ToolJournal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,6 +204,17 @@ TableResult ImportTable(const QString &oldDir, NewTableFiles &files, const Table
     return result;
 }
 
+// 导入旧表: 对象 the old directory, 内容 the rows of each table ("人员：3；身份：2；权限：2").
+JournalEntry ImportRecord(const QString &oldDir, const QVector<TableResult> &results) {
+    QStringList names, values;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        names << AllTables().at(i).stem;
+        values << QString::number(results[i].rows);
+    }
+    return ToolEntry(JournalEvent::LegacyImported, FolderTarget(oldDir),
+                     FieldPairDetails(names, values));
+}
+
 QString Backup(const QString &directory) {
     return directory + QStringLiteral("旧表-") +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -241,6 +254,11 @@ void RunImportLegacy(const Arguments &args) {
                             .arg(dir, present.join(QStringLiteral("、"))));
     if (!QFileInfo(dir).isWritable())
         throw ToolError(QStringLiteral("目录 %1 不可写").arg(dir));
+    // A journal DIR holds stays where it is and gets the import's record; without one,
+    // the import brings a new one.
+    const bool journalThere = QFileInfo::exists(JournalFile(dir));
+    if (journalThere)
+        CheckJournalWritable(dir);
 
     InterruptGuard guard;
     // New tables are made in a hidden folder inside DIR (the same file system, so that
@@ -258,6 +276,11 @@ void RunImportLegacy(const Arguments &args) {
         for (const TableDef &def : AllTables())
             results.append(ImportTable(oldDir, files, def, progress));
         files.Commit();
+        if (!journalThere) {
+            Step(QStringLiteral("建 日志"));
+            CreateTableFiles(stagingDir, {JournalTable()});
+            RecordAlone(stagingDir, ImportRecord(oldDir, results));
+        }
     } catch (const LegacyError &e) {
         progress.Done();
         throw ToolError(e.Message() + QStringLiteral("；什么也没有改"));
@@ -289,7 +312,7 @@ void RunImportLegacy(const Arguments &args) {
                 moves.Move(dir + name, backup + QLatin1Char('/') + name);
             }
         }
-        for (const TableDef &def : AllTables()) {
+        for (const TableDef &def : journalThere ? AllTables() : TablesWithJournal()) {
             Step(QStringLiteral("放入 ") + def.stem);
             moves.Move(stagingDir + def.FileName(), dir + def.FileName());
         }
@@ -300,6 +323,14 @@ void RunImportLegacy(const Arguments &args) {
         throw ToolError(e.Message() + QStringLiteral("；已全部复原，什么也没有改"));
     }
     moves.Forget();
+    if (journalThere) {
+        try {
+            RecordAlone(dir, ImportRecord(oldDir, results));
+        } catch (const ToolError &e) {
+            throw ToolError(QStringLiteral("已从 %1 导入到 %2，但没能记入日志：%3")
+                                .arg(oldDir, dir, e.Message()));
+        }
+    }
 
     Say(QStringLiteral("已从 %1 导入到 %2：").arg(oldDir, dir));
     for (const TableResult &result : results) {

@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Exceptions.h"
+#include "Journal.h"
+#include "JournalFiles.h"
 #include "Password.h"
 #include "Printable.h"
 #include "RowStore.h"
@@ -81,6 +83,36 @@ bool ListTable(const QString &directory, const TableDef &def, bool hashesHidden)
     }
 }
 
+// The journal's rows are many and `renshi-admin journal` shows them: here only how many,
+// or that the directory has no journal. False when it cannot be read. Through the
+// server's functions only an operator who may enter 系统维护 reads it: for another, what
+// the server says is a note, not a failure.
+bool ListJournal(const QString &directory, bool throughFunctions) {
+    const QString file = JournalTable().FileName();
+    if (throughFunctions) {
+        try {
+            Say(QStringLiteral("%1（%2 行，renshi-admin journal 列出各行）")
+                    .arg(file)
+                    .arg(OpenJournal(directory, JournalFilter())->Count()));
+        } catch (const Exception &e) {
+            Say(QStringLiteral("%1（%2）").arg(file, e.Message()));
+        }
+        return true;
+    }
+    try {
+        if (!HasJournal(directory)) {
+            Say(JournalMissingText());
+            return true;
+        }
+        const int count = OpenJournal(directory, JournalFilter())->Count();
+        Say(QStringLiteral("%1（%2 行，renshi-admin journal 列出各行）").arg(file).arg(count));
+        return true;
+    } catch (const Exception &e) {
+        Warn(QStringLiteral("%1：无法读取（%2）").arg(file, WithSystemReason(e)));
+        return false;
+    }
+}
+
 } // namespace
 
 void RunList(const Arguments &args) {
@@ -97,6 +129,8 @@ void RunList(const Arguments &args) {
         if (!ListTable(directory, def, hashesHidden))
             unreadable << def.FileName();
     }
+    if (!ListJournal(directory, hashesHidden))
+        unreadable << JournalTable().FileName();
     if (!unreadable.isEmpty())
         throw ToolError(QStringLiteral("有 %1 张表读不了：%2")
                             .arg(unreadable.size())

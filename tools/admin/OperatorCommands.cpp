@@ -4,6 +4,7 @@
 #include "Password.h"
 #include "PasswordInput.h"
 #include "Rows.h"
+#include "ToolJournal.h"
 
 #include "Exceptions.h"
 #include "PasswordPolicy.h"
@@ -110,6 +111,11 @@ void RunAddOperator(const Arguments &args) {
         if (!args.force)
             CheckIdentity(directory, levelNo, levelName, false);
         AppendRow(*table, row);
+        RecordWithWrite(*table,
+                        ToolEntry(JournalEvent::OperatorAdded, jobNo,
+                                  FieldPairDetails({Col::Name, QStringLiteral("身份")},
+                                                   {args.positional[1],
+                                                    levelNo + QLatin1Char(' ') + levelName})));
     });
     Say(QStringLiteral("已添加操作员 %1%2%3")
             .arg(jobNo, source == PasswordSource::None ? QStringLiteral("（没有口令）") : QString(),
@@ -140,6 +146,7 @@ void RunPasswd(const Arguments &args) {
             throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
         stored = table->FieldByName(Col::JobNo).AsString();
         UpdateCurrentRow(*table, RowValues{{Col::Password, password}} + state);
+        RecordWithWrite(*table, ToolEntry(JournalEvent::PasswordReset, stored));
     });
     Say(QStringLiteral("已%1操作员 %2 的口令%3")
             .arg(source == PasswordSource::None ? QStringLiteral("清除") : QStringLiteral("修改"),

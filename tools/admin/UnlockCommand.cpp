@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "Printable.h"
 #include "Rows.h"
+#include "ToolJournal.h"
 
 namespace admin {
 
@@ -26,6 +27,7 @@ void RunUnlock(const Arguments &args) {
         stored = table->FieldByName(Col::JobNo).AsString();
         failures = table->FieldByName(Col::Failures).AsString();
         UpdateCurrentRow(*table, unlocked);
+        RecordWithWrite(*table, ToolEntry(JournalEvent::OperatorUnlocked, stored));
     });
     Say(QStringLiteral("已解锁操作员 %1：失败次数已清零（原为 %2），锁定已解除")
             .arg(Printable(stored),

@@ -367,6 +367,10 @@ bool FunctionStore::JobNumberExists(const QString &jobNumber) {
     return session_->JobNumberExists(jobNumber);
 }
 
+bool FunctionStore::MarksPasswords() {
+    return session_ != nullptr && session_->ServesJournal();
+}
+
 SignInOutcome FunctionStore::SignIn(const QString &jobNumber, const QString &password) {
     const SignInOutcome outcome = session_->SignIn(jobNumber, password);
     // This store's rows were hidden until now.

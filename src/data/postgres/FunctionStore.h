@@ -23,7 +23,8 @@ class ServerSession;
 // writes to the personnel, identity and permission tables also need the operator's right
 // of system maintenance at that moment. Rows, positions and others' writes behave as on
 // TableStore: the hidden "行号" gives the table order, the write count beside the table
-// tells others' writes. Values travel as text; "口令" always reads as no value.
+// tells others' writes. Values travel as text; "口令" never gives the stored value: this
+// version's server gives '*' where a password is set, an earlier one's no value at all.
 class FunctionStore final : public CachedRowStore, public AccountCheck {
 public:
     // Opens `tableName` on the server `serviceFile` names; needs no session (the login
@@ -60,6 +61,7 @@ public:
     AccountCheck *Accounts() override { return this; }
     bool JobNumberExists(const QString &jobNumber) override;
     SignInOutcome SignIn(const QString &jobNumber, const QString &password) override;
+    bool MarksPasswords() override;
 
 private:
     void BuildLayout(RowLayout &layout) override;

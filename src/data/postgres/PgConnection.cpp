@@ -1,6 +1,7 @@
 #include "PgConnection.h"
 
 #include "Exceptions.h"
+#include "Journal.h"
 #include "ServiceFile.h"
 
 #include <QFileInfo>
@@ -249,6 +250,12 @@ PgResult PgConnection::Exec(const QByteArray &sql, const QVector<QVariant> &para
         const char *message = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
         throw EAccountRefused(QString::fromUtf8(message ? message : ""));
     }
+    // The journal that the server's functions write with a change refused its row: the
+    // change is not stored, and the message says it was the journal.
+    const char *table = PQresultErrorField(raw, PG_DIAG_TABLE_NAME);
+    if ((state != nullptr && QByteArray(state) == "RS005") ||
+        (table != nullptr && QString::fromUtf8(table) == JournalTable().stem))
+        throw EDatabaseError(ServerMessage::JournalRefused(server_));
     throw EDatabaseError(
         ServerMessage::ForState(QByteArray(state ? state : ""), server_, subject_));
 }

@@ -82,7 +82,8 @@ $python$)sql";
 
 // The session of `token` on this very connection (a token copied to another connection,
 // or kept over a reconnect, names none), not ended and at most 10 hours old; for a write
-// of the three tables also the operator's right to maintain the system at this moment.
+// of the three tables, and for any look at the journal, also the operator's right to
+// maintain the system at this moment.
 // The backend's start is compared once per session and backend: reading it takes a copy
 // of every backend's status, which would cost more than the rest of a lookup.
 const char *kCheckSession = R"sql(
@@ -112,14 +113,16 @@ BEGIN
     IF operator IS NULL THEN
         RAISE EXCEPTION '没有有效的登录会话' USING ERRCODE = 'RS001';
     END IF;
-    IF writing AND table_name IN ('人员', '身份', '权限') THEN
+    IF (writing AND table_name IN ('人员', '身份', '权限')) OR table_name = '日志' THEN
         SELECT p."密级编号"::text INTO level FROM {A}."人员" p WHERE p."行号" = operator;
         IF FOUND THEN
             SELECT r."系统维护" IS DISTINCT FROM false INTO allowed FROM {A}."权限" r
              WHERE lower(r."权限编号"::text COLLATE "C") = lower(level COLLATE "C")
              ORDER BY r."行号" LIMIT 1;
         END IF;
-        IF allowed IS NOT TRUE THEN
+        IF allowed IS NOT TRUE AND table_name = '日志' THEN
+            RAISE EXCEPTION '操作员无权查看日志' USING ERRCODE = 'RS002';
+        ELSIF allowed IS NOT TRUE THEN
             RAISE EXCEPTION '操作员无权修改表 %', table_name USING ERRCODE = 'RS002';
         END IF;
     END IF;
@@ -128,7 +131,8 @@ END
 $body$)sql";
 
 // A table the functions serve: in the tables schema, with integer row numbers, and none
-// of the tables the server keeps for itself.
+// of the tables the server keeps for itself; nor the journal, which its own functions
+// write and let only maintenance read.
 const char *kServedTable = R"sql(
 CREATE FUNCTION {A}."查表"(tables_schema text, table_name text) RETURNS regclass
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
@@ -137,7 +141,7 @@ DECLARE
 BEGIN
     SELECT c.oid INTO found_table FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
      WHERE n.nspname = tables_schema AND c.relname = table_name AND c.relkind IN ('r', 'p')
-       AND c.relname NOT IN ('变更计数', '会话', '设置')
+       AND c.relname NOT IN ('变更计数', '会话', '设置', '日志')
        AND EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attname = '行号'
                       AND NOT a.attisdropped
                       AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype));
@@ -230,13 +234,17 @@ END
 $body$)sql";
 
 // The values of a row, every column but the row number in column order, as text; a
-// column named 口令 always reads NULL. In PL/pgSQL, whose statements keep their plans for
-// the session: a function in SQL would plan its query anew at every lookup.
+// column named 口令 never gives its value: '*' where a password is set, NULL where it is
+// empty, so that 工号管理 can tell an account without one. In PL/pgSQL, whose statements
+// keep their plans for the session: a function in SQL would plan its query anew at every
+// lookup.
 const char *kRowValues = R"sql(
 CREATE FUNCTION {A}."值列"(served regclass) RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
 BEGIN
-    RETURN (SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令' THEN 'NULL'
+    RETURN (SELECT 'ARRAY[' || coalesce(string_agg(CASE WHEN a.attname = '口令'
+                                                   THEN format('CASE WHEN %I::text <> '''' '
+                                                               'THEN ''*'' END', a.attname)
                                                    ELSE format('%I::text', a.attname) END,
                                               ', ' ORDER BY a.attnum), '') || ']::text[]'
               FROM pg_attribute a
@@ -320,9 +328,9 @@ END
 $body$)sql";
 
 // Counts a failed password on the operator's row, which the caller holds locked: the
-// count as stored now plus one, and the wait it starts.
+// count as stored now plus one, and the wait it starts. Gives the new count.
 const char *kCountFailure = R"sql(
-CREATE FUNCTION {A}."记失败"(person bigint) RETURNS void
+CREATE FUNCTION {A}."记失败"(person bigint) RETURNS integer
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
     failures integer;
@@ -335,6 +343,7 @@ BEGIN
            "锁定至" = CASE WHEN wait > 0
                         THEN {A}."时刻文"(clock_timestamp() + wait * interval '1 second') END
      WHERE p."行号" = person;
+    RETURN failures;
 END
 $body$)sql";
 
@@ -362,13 +371,71 @@ BEGIN
 END
 $body$)sql";
 
+// `value` (none: the empty text) cut to what a column `width` GB18030 bytes wide keeps, as
+// its CHECK counts them: a job number typed at a failed sign-in, say, is recorded however
+// long it is.
+const char *kCutToWidth = R"sql(
+CREATE FUNCTION {A}."截断"(value text, width integer) RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    cut text := left(coalesce(value, ''), width);
+BEGIN
+    WHILE octet_length(convert_to(translate(cut, chr(7743) || chr(59335), chr(59335) || chr(7743)),
+                                  'GB18030')) > width LOOP
+        cut := left(cut, -1);
+    END LOOP;
+    RETURN cut;
+END
+$body$)sql";
+
+// The journal's details of a row change, the text of src/data/JournalText.cpp: a flag as
+// "True", "False" or "空"; pairs "名：值" joined by "；"; a change "名：旧→新".
+const char *kFlagText = R"sql(
+CREATE FUNCTION {A}."标志文"(value text) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT CASE WHEN value IS NULL OR value = '' THEN '空' WHEN value = 'true' THEN 'True'
+            WHEN value = 'false' THEN 'False' ELSE value END
+$body$)sql";
+
+// All six flags of a permission row before → after, in table order; a row that is none
+// (an insert's before, a delete's after) reads "空" throughout.
+const char *kPermissionChange = R"sql(
+CREATE FUNCTION {A}."权限变更文"(before jsonb, after jsonb) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT string_agg(f.flag || '：' || {A}."标志文"(before ->> f.flag) || '→' ||
+                  {A}."标志文"(after ->> f.flag), '；' ORDER BY f.n)
+  FROM unnest(ARRAY['人事档案', '报表打印', '工资管理', '系统维护', '信息查询', '人员管理'])
+       WITH ORDINALITY AS f(flag, n)
+$body$)sql";
+
+const char *kFieldPairs = R"sql(
+CREATE FUNCTION {A}."字段对文"(names text[], field_values text[]) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT coalesce(string_agg(f.name || '：' || coalesce(f.value, ''), '；' ORDER BY f.n), '')
+  FROM unnest(names, field_values) WITH ORDINALITY AS f(name, value, n)
+ WHERE f.name IS NOT NULL
+$body$)sql";
+
+const char *kFieldChanges = R"sql(
+CREATE FUNCTION {A}."字段变更文"(names text[], before text[], after text[]) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT coalesce(string_agg(f.name || '：' || coalesce(f.was, '') || '→' || coalesce(f.now, ''),
+                           '；' ORDER BY f.n), '')
+  FROM unnest(names, before, after) WITH ORDINALITY AS f(name, was, now, n)
+ WHERE f.name IS NOT NULL AND coalesce(f.was, '') <> coalesce(f.now, '')
+$body$)sql";
+
 // The password step of a sign-in, on the operator's row locked for it: refused without a
-// check while the limit holds, a failure counted, a success resetting the count and
-// recording the time and the workstation (the client's address when a desk names none).
+// check while the limit holds, a failure counted (`failures` the count after it), a
+// success resetting the count and recording the time and the workstation (the client's
+// address when a desk names none). The session keeps the job number, the workstation and
+// the system user for the journal's rows.
 const char *kSignInBody = R"sql(
-CREATE FUNCTION {A}."登录"(job_number text, password text, workstation text)
+CREATE FUNCTION {A}."登录"(job_number text, password text, workstation text,
+                          system_user_name text)
 RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
-              stored_number text, must_change boolean, seconds_left integer, stamp text)
+              stored_number text, must_change boolean, seconds_left integer, stamp text,
+              failures integer)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
     operator record;
@@ -395,7 +462,7 @@ BEGIN
         RETURN;
     END IF;
     IF NOT {A}."核对口令"(operator.hash, password) THEN
-        PERFORM {A}."记失败"(operator.number);
+        failures := {A}."记失败"(operator.number);
         status := 'wrong_password';
         RETURN NEXT;
         RETURN;
@@ -406,13 +473,15 @@ BEGIN
     END IF;
     UPDATE {A}."人员" p SET "失败次数" = 0, "锁定至" = NULL,
            "最近登录" = {A}."时刻文"(clock_timestamp()),
-           "最近工作站" = left(coalesce(workstation, host(inet_client_addr()), ''), 64)
+           "最近工作站" = {A}."截断"(coalesce(workstation, host(inet_client_addr())), 64)
      WHERE p."行号" = operator.number;
     -- Sessions long over are of no use to anyone.
     DELETE FROM {A}."会话" s WHERE s."开始" < now() - interval '1 day';
     token := {A}."新令牌"();
-    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始")
-         VALUES (sha256(token), operator.number, pg_backend_pid(), started);
+    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始", "工号", "工作站", "系统用户")
+         VALUES (sha256(token), operator.number, pg_backend_pid(), started, operator.shown_number,
+                 {A}."截断"(coalesce(workstation, host(inet_client_addr())), 64),
+                 {A}."截断"(system_user_name, 64));
     PERFORM {A}."连接会话"(sha256(token), 'add');
     status := 'signed_in';
     name := coalesce(operator.shown_name, '');
@@ -489,6 +558,207 @@ struct ApiFunction {
     const char *statement;
 };
 
+// The journal's helpers, beside the granted functions in the functions' schema because
+// they name the tables schema's journal; never granted, and run by the granted ones as
+// the owner. The journal is optional, as on the files: a tables schema without one (made
+// by hand, or by an earlier version) records nothing.
+const ApiFunction kJournalHelpers[] = {
+    {"\"有日志\"()", R"sql(
+CREATE FUNCTION {API}."有日志"() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL
+$body$)sql"},
+
+    // One row, its time the server's (UTC, "2026-12-17T15:32:36.123Z"), each text cut to
+    // its column. A journal that exists but cannot take the row refuses the whole change:
+    // RS005 where its owner may not insert, else the server's own error, which names the
+    // table 日志. Where `tolerant` (a sign-in, whose failures must count all the same) it
+    // gives the reason back instead; only then is the row written in a subtransaction of
+    // its own, which would cost more than the row itself at every change.
+    {"\"记日志\"(text, text, text, text, text, text, boolean)", R"sql(
+CREATE FUNCTION {API}."记日志"(workstation text, system_user_name text, operator_no text,
+                              event text, target text, details text, tolerant boolean)
+RETURNS text
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    journal regclass := to_regclass(format('%I.%I', {S_TEXT}, '日志'));
+BEGIN
+    IF journal IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF tolerant THEN
+        BEGIN
+            RETURN {API}."记日志"(workstation, system_user_name, operator_no, event, target,
+                                  details, false);
+        EXCEPTION WHEN others THEN
+            RETURN format('日志表 %s.日志 写不进去：%s', {S_TEXT}, SQLERRM);
+        END;
+    END IF;
+    IF NOT has_table_privilege(journal, 'INSERT') THEN
+        RAISE EXCEPTION '日志表 %.日志 不让写入，这项修改没有保存', {S_TEXT}
+            USING ERRCODE = 'RS005';
+    END IF;
+    INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
+         VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
+                 {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
+                 {A}."截断"(event, 16), {A}."截断"(target, 64), left(coalesce(details, ''), 4000));
+    RETURN NULL;
+END
+$body$)sql"},
+
+    // A row for the signed-in operator of `token`: the job number, the workstation and the
+    // system user its sign-in named; `target` NULL for the operator's own job number.
+    {"\"记会话日志\"(bytea, text, text, text, boolean)", R"sql(
+CREATE FUNCTION {API}."记会话日志"(token bytea, event text, target text, details text,
+                                  tolerant boolean) RETURNS text
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    acting record;
+BEGIN
+    -- A session signed in before the upgrade that added these keeps none of them.
+    SELECT coalesce(v."工号", p."编号"::text, '') AS job, v."工作站" AS place,
+           v."系统用户" AS os_user
+      INTO acting FROM {A}."会话" v LEFT JOIN {A}."人员" p ON p."行号" = v."人员行号"
+     WHERE v."令牌摘要" = sha256(token);
+    RETURN {API}."记日志"(acting.place, acting.os_user, acting.job, event,
+                          coalesce(target, acting.job), details, tolerant);
+END
+$body$)sql"},
+
+    // A sign-in and its row: 登录成功 (the job number as stored), 登录失败 ("失败次数：N", or
+    // "无此工号"), 工号锁定 instead of the failure that locks, 登录受限 ("等待：N秒" or
+    // "已锁定"); the operator is the job number typed. A row that cannot be written leaves
+    // the sign-in as it is and says why in journal_warning.
+    {"\"登录并记\"(text, text, text, text)", R"sql(
+CREATE FUNCTION {API}."登录并记"(job_number text, password text, workstation text,
+                                system_user_name text)
+RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
+              stored_number text, must_change boolean, seconds_left integer, stamp text,
+              journal_warning text)
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    signed record;
+    event text;
+    target text := job_number;
+    details text := '';
+BEGIN
+    SELECT * INTO signed FROM {A}."登录"(job_number, password, workstation, system_user_name);
+    IF signed.status = 'signed_in' THEN
+        event := '登录成功';
+        target := signed.stored_number;
+    ELSIF signed.status = 'no_such_number' THEN
+        event := '登录失败';
+        details := '无此工号';
+    ELSIF signed.status = 'wrong_password' THEN
+        event := CASE WHEN signed.failures >= 20 THEN '工号锁定' ELSE '登录失败' END;
+        details := '失败次数：' || signed.failures;
+    ELSIF signed.status = 'throttled' THEN
+        event := '登录受限';
+        details := '等待：' || signed.seconds_left || '秒';
+    ELSIF signed.status = 'locked' THEN
+        event := '登录受限';
+        details := '已锁定';
+    END IF;
+    IF event IS NOT NULL THEN
+        journal_warning := {API}."记日志"(coalesce(workstation, host(inet_client_addr())),
+                                          system_user_name, job_number, event, target,
+                                          details, true);
+    END IF;
+    status := signed.status;
+    name := signed.name;
+    level_number := signed.level_number;
+    level_name := signed.level_name;
+    token := signed.token;
+    stored_number := signed.stored_number;
+    must_change := signed.must_change;
+    seconds_left := signed.seconds_left;
+    stamp := signed.stamp;
+    RETURN NEXT;
+END
+$body$)sql"},
+
+    // The row of a write to one of the three tables through the generic functions, from
+    // the row before and after it (NULL for an insert's before and a delete's after):
+    // 权限: 修改权限 with all six flags; 身份: 新增身份, 修改身份, 删除身份; 人员: 新增工号,
+    // 删除工号, and for a change 重设口令 (口令 changed), 解锁工号 (the failures or the wait
+    // cleared) or 修改工号 (姓名 or 身份 changed, and any other change).
+    {"\"记行变更\"(bytea, text, jsonb, jsonb)", R"sql(
+CREATE FUNCTION {API}."记行变更"(token bytea, table_name text, before jsonb, after jsonb)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    shown jsonb := coalesce(after, before);
+    people text[] := ARRAY['姓名', '身份'];
+    was text[];
+    now_values text[];
+    recorded boolean := false;
+BEGIN
+    IF table_name = '权限' THEN
+        PERFORM {API}."记会话日志"(token, '修改权限', coalesce(shown ->> '权限编号', ''),
+                                   {A}."权限变更文"(before, after), false);
+    ELSIF table_name = '身份' AND before IS NULL THEN
+        PERFORM {API}."记会话日志"(token, '新增身份', coalesce(after ->> '编号', ''),
+                                   {A}."字段对文"(ARRAY['名称'], ARRAY[after ->> '名称']), false);
+    ELSIF table_name = '身份' AND after IS NULL THEN
+        PERFORM {API}."记会话日志"(token, '删除身份', coalesce(before ->> '编号', ''),
+                                   {A}."字段对文"(ARRAY['名称'], ARRAY[before ->> '名称']), false);
+    ELSIF table_name = '身份' THEN
+        PERFORM {API}."记会话日志"(token, '修改身份', coalesce(after ->> '编号', ''),
+                                   {A}."字段变更文"(ARRAY['编号', '名称'],
+                                                    ARRAY[before ->> '编号', before ->> '名称'],
+                                                    ARRAY[after ->> '编号', after ->> '名称']),
+                                   false);
+    ELSIF table_name = '人员' THEN
+        IF before IS NOT NULL THEN
+            was := ARRAY[before ->> '姓名', concat(before ->> '密级编号', ' ', before ->> '密级名称')];
+        END IF;
+        IF after IS NOT NULL THEN
+            now_values := ARRAY[after ->> '姓名', concat(after ->> '密级编号', ' ', after ->> '密级名称')];
+        END IF;
+        IF before IS NULL THEN
+            PERFORM {API}."记会话日志"(token, '新增工号', coalesce(after ->> '编号', ''),
+                                       {A}."字段对文"(people, now_values), false);
+            RETURN;
+        END IF;
+        IF after IS NULL THEN
+            PERFORM {API}."记会话日志"(token, '删除工号', coalesce(before ->> '编号', ''),
+                                       {A}."字段对文"(people, was), false);
+            RETURN;
+        END IF;
+        IF coalesce(before ->> '口令', '') <> coalesce(after ->> '口令', '') THEN
+            PERFORM {API}."记会话日志"(token, '重设口令', coalesce(after ->> '编号', ''), '', false);
+            recorded := true;
+        ELSIF ({A}."失败数"(before ->> '失败次数') > 0 OR before ->> '锁定至' IS NOT NULL)
+              AND {A}."失败数"(after ->> '失败次数') = 0 AND after ->> '锁定至' IS NULL THEN
+            PERFORM {API}."记会话日志"(token, '解锁工号', coalesce(after ->> '编号', ''), '', false);
+            recorded := true;
+        END IF;
+        IF NOT recorded OR was IS DISTINCT FROM now_values THEN
+            PERFORM {API}."记会话日志"(token, '修改工号', coalesce(after ->> '编号', ''),
+                                       {A}."字段变更文"(people, was, now_values), false);
+        END IF;
+    END IF;
+END
+$body$)sql"},
+
+    // The journal's rows a filter lets through: the operator's job number whole, ASCII
+    // letter case ignored; the event whole; `since` inclusive, `until` exclusive (the times'
+    // text, all of one form, sorts as the times do); none newer than row `last_row`. The
+    // parameters $1 to $5 as journal_count and journal_rows bind them.
+    {"\"日志条件\"(text, text, timestamptz, timestamptz, bigint)", R"sql(
+CREATE FUNCTION {API}."日志条件"(operator_no text, event text, since timestamptz,
+                                until timestamptz, last_row bigint) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+SELECT concat_ws(' AND ', 'true',
+                 CASE WHEN coalesce(operator_no, '') <> ''
+                      THEN 'lower("操作员"::text COLLATE "C") = $1' END,
+                 CASE WHEN coalesce(event, '') <> '' THEN '"事件"::text = $2' END,
+                 CASE WHEN since IS NOT NULL THEN '"时间" >= $3' END,
+                 CASE WHEN until IS NOT NULL THEN '"时间" < $4' END,
+                 CASE WHEN last_row IS NOT NULL THEN '"行号" <= $5' END)
+$body$)sql"},
+};
+
 const ApiFunction kApiFunctions[] = {
     {"job_number_exists(text)", R"sql(
 CREATE FUNCTION {API}.job_number_exists(job_number text) RETURNS boolean
@@ -505,7 +775,7 @@ RETURNS TABLE(status text, name text, level_number text, level_name text, token 
 LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 SELECT CASE WHEN l.status IN ('throttled', 'locked') THEN 'wrong_password' ELSE l.status END,
        l.name, l.level_number, l.level_name, l.token
-  FROM {A}."登录"(job_number, password, NULL) l
+  FROM {API}."登录并记"(job_number, password, NULL, NULL) l
 $body$)sql"},
 
     // The sign-in with the account state: the refusals of the limit, the forced change
@@ -515,11 +785,26 @@ CREATE FUNCTION {API}.sign_in_at(job_number text, password text, workstation tex
 RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
               stored_number text, must_change boolean, seconds_left integer, stamp text)
 LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
-SELECT * FROM {A}."登录"(job_number, password, workstation)
+SELECT l.status, l.name, l.level_number, l.level_name, l.token, l.stored_number, l.must_change,
+       l.seconds_left, l.stamp
+  FROM {API}."登录并记"(job_number, password, workstation, NULL) l
+$body$)sql"},
+
+    // The sign-in of this version's desks: also the system user, which the session keeps
+    // for the journal, and the reason when the journal could not take the sign-in's row.
+    {"sign_in_as(text, text, text, text)", R"sql(
+CREATE FUNCTION {API}.sign_in_as(job_number text, password text, workstation text,
+                                 system_user_name text)
+RETURNS TABLE(status text, name text, level_number text, level_name text, token bytea,
+              stored_number text, must_change boolean, seconds_left integer, stamp text,
+              journal_warning text)
+LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT * FROM {API}."登录并记"(job_number, password, workstation, system_user_name)
 $body$)sql"},
 
     // The signed-in operator's own password, checked under the limit as a sign-in is: a
-    // mismatch counts as a failed sign-in; a match gives the stored value's stamp.
+    // mismatch counts as a failed sign-in, and is recorded as one; a match gives the
+    // stored value's stamp.
     {"check_password(bytea, text)", R"sql(
 CREATE FUNCTION {API}.check_password(token bytea, password text)
 RETURNS TABLE(status text, seconds_left integer, stamp text)
@@ -528,6 +813,7 @@ DECLARE
     person bigint;
     operator record;
     limited record;
+    failures integer;
 BEGIN
     person := {A}."查会话"(token, '人员', false);
     SELECT p."口令"::text AS hash, p."失败次数"::text AS failures, p."锁定至"::text AS wait
@@ -545,8 +831,11 @@ BEGIN
         status := 'match';
         stamp := {A}."印记"(operator.hash);
     ELSE
-        PERFORM {A}."记失败"(person);
+        failures := {A}."记失败"(person);
         status := 'mismatch';
+        PERFORM {API}."记会话日志"(token,
+                                   CASE WHEN failures >= 20 THEN '工号锁定' ELSE '登录失败' END,
+                                   NULL, '失败次数：' || failures, true);
     END IF;
     RETURN NEXT;
 END
@@ -554,7 +843,7 @@ $body$)sql"},
 
     // Stores the signed-in operator's new hash where the stored value is still the one
     // `matched_stamp` names, and clears the forced change; only a hash of the form the
-    // password check takes.
+    // password check takes. Recorded as 修改口令, "须改口令" where it was the forced change.
     {"change_password(bytea, text, text)", R"sql(
 CREATE FUNCTION {API}.change_password(token bytea, matched_stamp text, new_hash text)
 RETURNS TABLE(status text, stamp text)
@@ -562,27 +851,32 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 DECLARE
     person bigint;
     stored text;
+    forced boolean;
 BEGIN
     person := {A}."查会话"(token, '人员', false);
     IF NOT {A}."散列合式"(new_hash) THEN
         RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
     END IF;
-    SELECT p."口令"::text INTO stored FROM {A}."人员" p WHERE p."行号" = person FOR UPDATE;
+    SELECT p."口令"::text, lower(p."须改口令"::text) IN ('true', 't', '1') INTO stored, forced
+      FROM {A}."人员" p WHERE p."行号" = person FOR UPDATE;
     IF NOT FOUND OR matched_stamp IS NULL OR {A}."印记"(stored) <> matched_stamp THEN
         status := 'changed_meanwhile';
         RETURN NEXT;
         RETURN;
     END IF;
     UPDATE {A}."人员" p SET "口令" = new_hash, "须改口令" = false WHERE p."行号" = person;
+    -- The account had to choose a new password: the forced change right after a sign-in.
+    PERFORM {API}."记会话日志"(token, '修改口令', NULL,
+                               CASE WHEN forced THEN '须改口令' ELSE '' END, false);
     status := 'changed';
     stamp := {A}."印记"(new_hash);
     RETURN NEXT;
 END
 $body$)sql"},
 
-    // 工号管理's actions, each for an operator who may maintain the system, its checks and
-    // its write in one transaction. Refusals are RS004 with the message to show; the
-    // personnel table is locked against the others' actions for the checks that read it all.
+    // 工号管理's actions, each for an operator who may maintain the system, its checks, its
+    // write and its journal row in one transaction. Refusals are RS004 with the message to show;
+    // the personnel table is locked against the others' actions for the checks that read it all.
     {"add_operator(bytea, text, text, text, text, text)", R"sql(
 CREATE FUNCTION {API}.add_operator(token bytea, job_no text, operator_name text, level_no text,
                                    level_name text, hash text) RETURNS void
@@ -604,6 +898,10 @@ BEGIN
     END IF;
     INSERT INTO {A}."人员" ("编号", "口令", "姓名", "密级编号", "密级名称", "须改口令", "失败次数")
          VALUES (job_no, hash, operator_name, level_no, level_name, true, 0);
+    PERFORM {API}."记会话日志"(token, '新增工号', job_no,
+                               {A}."字段对文"(ARRAY['姓名', '身份'],
+                                              ARRAY[operator_name, concat(level_no, ' ', level_name)]),
+                               false);
 EXCEPTION WHEN string_data_right_truncation THEN
     RAISE EXCEPTION '工号、姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
 END
@@ -615,6 +913,7 @@ CREATE FUNCTION {API}.update_operator(token bytea, job_no text, operator_name te
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
     person bigint;
+    was record;
 BEGIN
     PERFORM {A}."查会话"(token, '人员', true);
     PERFORM {A}."可存"('姓名', operator_name), {A}."可存"('密级编号', level_no),
@@ -624,9 +923,17 @@ BEGIN
     IF {A}."取走最后维护"(person, false, level_no) THEN
         RAISE EXCEPTION '至少要保留一个能进入系统维护的工号!' USING ERRCODE = 'RS004';
     END IF;
+    SELECT p."编号"::text AS number, p."姓名"::text AS name,
+           concat(p."密级编号", ' ', p."密级名称") AS level
+      INTO was FROM {A}."人员" p WHERE p."行号" = person;
     UPDATE {A}."人员" p SET "姓名" = operator_name, "密级编号" = level_no,
            "密级名称" = level_name
      WHERE p."行号" = person;
+    PERFORM {API}."记会话日志"(token, '修改工号', was.number,
+                               {A}."字段变更文"(ARRAY['姓名', '身份'], ARRAY[was.name, was.level],
+                                                ARRAY[operator_name,
+                                                      concat(level_no, ' ', level_name)]),
+                               false);
 EXCEPTION WHEN string_data_right_truncation THEN
     RAISE EXCEPTION '姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
 END
@@ -646,6 +953,9 @@ BEGIN
     person := {A}."工号行"(job_no);
     UPDATE {A}."人员" p SET "口令" = hash, "须改口令" = true, "失败次数" = 0, "锁定至" = NULL
      WHERE p."行号" = person;
+    PERFORM {API}."记会话日志"(token, '重设口令',
+                               (SELECT p."编号"::text FROM {A}."人员" p WHERE p."行号" = person),
+                               '', false);
 END
 $body$)sql"},
 
@@ -658,6 +968,9 @@ BEGIN
     PERFORM {A}."查会话"(token, '人员', true);
     person := {A}."工号行"(job_no);
     UPDATE {A}."人员" p SET "失败次数" = 0, "锁定至" = NULL WHERE p."行号" = person;
+    PERFORM {API}."记会话日志"(token, '解锁工号',
+                               (SELECT p."编号"::text FROM {A}."人员" p WHERE p."行号" = person),
+                               '', false);
 END
 $body$)sql"},
 
@@ -667,6 +980,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 DECLARE
     acting bigint;
     person bigint;
+    gone record;
 BEGIN
     acting := {A}."查会话"(token, '人员', true);
     LOCK TABLE {A}."人员" IN SHARE ROW EXCLUSIVE MODE;
@@ -677,14 +991,26 @@ BEGIN
     IF {A}."取走最后维护"(person, true, NULL) THEN
         RAISE EXCEPTION '至少要保留一个能进入系统维护的工号!' USING ERRCODE = 'RS004';
     END IF;
-    DELETE FROM {A}."人员" p WHERE p."行号" = person;
+    DELETE FROM {A}."人员" p WHERE p."行号" = person
+    RETURNING p."编号"::text AS number, p."姓名"::text AS name,
+              concat(p."密级编号", ' ', p."密级名称") AS level INTO gone;
+    PERFORM {API}."记会话日志"(token, '删除工号', gone.number,
+                               {A}."字段对文"(ARRAY['姓名', '身份'], ARRAY[gone.name, gone.level]),
+                               false);
 END
 $body$)sql"},
 
+    // Ends the session, recorded as 退出登录; ending it never fails for the journal.
     {"sign_out(bytea)", R"sql(
 CREATE FUNCTION {API}.sign_out(token bytea) RETURNS void
-LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
-UPDATE {A}."会话" SET "结束" = now() WHERE "令牌摘要" = sha256(token) AND "结束" IS NULL
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    UPDATE {A}."会话" s SET "结束" = now()
+     WHERE s."令牌摘要" = sha256(token) AND s."结束" IS NULL;
+    IF FOUND THEN
+        PERFORM {API}."记会话日志"(token, '退出登录', NULL, '', true);
+    END IF;
+END
 $body$)sql"},
 
     {"table_columns(text)", R"sql(
@@ -697,7 +1023,7 @@ SELECT a.attname::text, format_type(a.atttypid, a.atttypmod),
   FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
   JOIN pg_namespace n ON n.oid = c.relnamespace
  WHERE n.nspname = {S_TEXT} AND c.relname = table_name AND c.relkind IN ('r', 'p')
-   AND c.relname NOT IN ('变更计数', '会话', '设置') AND a.attnum > 0 AND NOT a.attisdropped
+   AND c.relname NOT IN ('变更计数', '会话', '设置', '日志') AND a.attnum > 0 AND NOT a.attisdropped
  ORDER BY a.attnum
 $body$)sql"},
 
@@ -813,6 +1139,7 @@ DECLARE
     names text[] := '{}';
     casts text[] := '{}';
     added bigint;
+    after jsonb;
 BEGIN
     PERFORM {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
@@ -827,11 +1154,15 @@ BEGIN
         casts := casts || format('$1[%s]::%s', i, {A}."查列"(served, columns[i]));
     END LOOP;
     IF cardinality(names) = 0 THEN
-        EXECUTE format('INSERT INTO %s DEFAULT VALUES RETURNING "行号"', served) INTO added;
+        EXECUTE format('INSERT INTO %s AS t DEFAULT VALUES RETURNING t."行号", to_jsonb(t)',
+                       served) INTO added, after;
     ELSE
-        EXECUTE format('INSERT INTO %s (%s) VALUES (%s) RETURNING "行号"', served,
-                       array_to_string(names, ', '), array_to_string(casts, ', '))
-            INTO added USING $4;
+        EXECUTE format('INSERT INTO %s AS t (%s) VALUES (%s) RETURNING t."行号", to_jsonb(t)',
+                       served, array_to_string(names, ', '), array_to_string(casts, ', '))
+            INTO added, after USING $4;
+    END IF;
+    IF table_name IN ('人员', '身份', '权限') AND {API}."有日志"() THEN
+        PERFORM {API}."记行变更"(token, table_name, NULL, after);
     END IF;
     RETURN added;
 END
@@ -844,7 +1175,9 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 DECLARE
     served regclass;
     settings text[] := '{}';
-    changed bigint;
+    changed bigint := 0;
+    before jsonb[];
+    after jsonb;
 BEGIN
     PERFORM {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
@@ -861,9 +1194,21 @@ BEGIN
     IF cardinality(settings) = 0 THEN
         settings := ARRAY['"行号" = "行号"']; -- no column changes: the row is still counted
     END IF;
-    EXECUTE format('UPDATE %s SET %s WHERE "行号" = $2', served,
-                   array_to_string(settings, ', ')) USING $5, $3;
-    GET DIAGNOSTICS changed = ROW_COUNT;
+    IF NOT (table_name IN ('人员', '身份', '权限') AND {API}."有日志"()) THEN
+        EXECUTE format('UPDATE %s SET %s WHERE "行号" = $2', served,
+                       array_to_string(settings, ', ')) USING $5, $3;
+        GET DIAGNOSTICS changed = ROW_COUNT;
+        RETURN changed;
+    END IF;
+    -- The rows as they were, locked, then each as it is now: one record per row changed
+    -- (a row number that is no key, in a table made by hand, pairs them in the order read).
+    EXECUTE format('SELECT array_agg(to_jsonb(t)) FROM (SELECT * FROM %s WHERE "行号" = $1 '
+                   'FOR UPDATE) t', served) INTO before USING $3;
+    FOR after IN EXECUTE format('UPDATE %s AS t SET %s WHERE "行号" = $2 RETURNING to_jsonb(t)',
+                                served, array_to_string(settings, ', ')) USING $5, $3 LOOP
+        changed := changed + 1;
+        PERFORM {API}."记行变更"(token, table_name, before[changed], after);
+    END LOOP;
     RETURN changed;
 END
 $body$)sql"},
@@ -874,12 +1219,21 @@ RETURNS bigint
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
 DECLARE
     served regclass;
-    deleted bigint;
+    deleted bigint := 0;
+    before jsonb;
 BEGIN
     PERFORM {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
-    EXECUTE format('DELETE FROM %s WHERE "行号" = $1', served) USING $3;
-    GET DIAGNOSTICS deleted = ROW_COUNT;
+    IF NOT (table_name IN ('人员', '身份', '权限') AND {API}."有日志"()) THEN
+        EXECUTE format('DELETE FROM %s WHERE "行号" = $1', served) USING $3;
+        GET DIAGNOSTICS deleted = ROW_COUNT;
+        RETURN deleted;
+    END IF;
+    FOR before IN EXECUTE format('DELETE FROM %s AS t WHERE "行号" = $1 RETURNING to_jsonb(t)',
+                                 served) USING $3 LOOP
+        deleted := deleted + 1;
+        PERFORM {API}."记行变更"(token, table_name, before, NULL);
+    END LOOP;
     RETURN deleted;
 END
 $body$)sql"},
@@ -893,6 +1247,84 @@ BEGIN
     PERFORM {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
     EXECUTE format('LOCK TABLE %s IN SHARE ROW EXCLUSIVE MODE', served);
+END
+$body$)sql"},
+
+    // Whether the tables schema has a journal; asks for no session, as table_columns.
+    {"journal_exists()", R"sql(
+CREATE FUNCTION {API}.journal_exists() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SELECT {API}."有日志"()
+$body$)sql"},
+
+    // The journal for an operator who may enter 系统维护 (RS002 otherwise): how many rows
+    // the filter lets through ("日志条件"; an empty text or NULL filters nothing), and the
+    // newest row number, which journal_rows then takes so that rows recorded later do not
+    // move the positions; no row where the tables schema has no journal. Unfiltered, the
+    // count the write-counting triggers keep, unless it cannot be right.
+    {"journal_count(bytea, text, text, timestamptz, timestamptz)", R"sql(
+CREATE FUNCTION {API}.journal_count(token bytea, operator_no text, event text,
+                                    since timestamptz, until timestamptz)
+RETURNS TABLE(row_count bigint, last_row bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    first_row bigint;
+BEGIN
+    PERFORM {A}."查会话"(token, '日志', false);
+    IF NOT {API}."有日志"() THEN
+        RETURN;
+    END IF;
+    -- Both ends off the primary key's index; one snapshot for all of it.
+    last_row := (SELECT max(j."行号") FROM {S}."日志" j);
+    first_row := (SELECT min(j."行号") FROM {S}."日志" j);
+    IF last_row IS NULL THEN
+        row_count := 0;
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    IF coalesce(operator_no, '') = '' AND coalesce(event, '') = '' AND since IS NULL
+       AND until IS NULL THEN
+        row_count := (SELECT c."行数" FROM {S}."变更计数" c WHERE c."表" = '日志');
+        IF row_count > 0 AND row_count - 1 <= last_row - first_row THEN
+            RETURN NEXT;
+            RETURN;
+        END IF;
+    END IF;
+    EXECUTE 'SELECT count(*) FROM {S}."日志" WHERE ' ||
+            {API}."日志条件"(operator_no, event, since, until, last_row)
+       INTO row_count
+      USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
+            last_row;
+    RETURN NEXT;
+END
+$body$)sql"},
+
+    // Up to `row_count` of those rows, none newer than `last_row` (NULL: no bound), from
+    // `row_position` on (0 the first), newest first or oldest first: in the order of the
+    // row numbers, the journal's own. Each index leads with its filter's column and goes
+    // on by row number, so that a page is read off one index; a position further on skips
+    // as many index entries.
+    {"journal_rows(bytea, text, text, timestamptz, timestamptz, bigint, bigint, integer, "
+     "boolean)",
+     R"sql(
+CREATE FUNCTION {API}.journal_rows(token bytea, operator_no text, event text,
+                                   since timestamptz, until timestamptz, last_row bigint,
+                                   row_position bigint, row_count integer, oldest_first boolean)
+RETURNS TABLE(logged_at text, workstation text, os_user text, operator_job text,
+              event_name text, target text, details text)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    PERFORM {A}."查会话"(token, '日志', false);
+    IF NOT {API}."有日志"() OR coalesce(row_count, 0) <= 0 THEN
+        RETURN;
+    END IF;
+    RETURN QUERY EXECUTE
+        'SELECT "时间"::text, "工作站"::text, "系统用户"::text, "操作员"::text, "事件"::text, '
+        '"对象"::text, "内容"::text FROM {S}."日志" WHERE ' ||
+        {API}."日志条件"(operator_no, event, since, until, last_row) || ' ORDER BY "行号" ' ||
+        CASE WHEN oldest_first THEN 'ASC' ELSE 'DESC' END || ' OFFSET $6 LIMIT $7'
+        USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
+              last_row, greatest(coalesce(row_position, 0), 0), row_count;
 END
 $body$)sql"},
 };
@@ -961,13 +1393,21 @@ const std::pair<const char *, const char *> kPrivateFunctions[] = {
     {kLimitRefusal, "\"限制\"(text, text)"},
     {kCountFailure, "\"记失败\"(bigint)"},
     {kStamp, "\"印记\"(text)"},
+    {kCutToWidth, "\"截断\"(text, integer)"},
+    {kFlagText, "\"标志文\"(text)"},
+    {kPermissionChange, "\"权限变更文\"(jsonb, jsonb)"},
+    {kFieldPairs, "\"字段对文\"(text[], text[])"},
+    {kFieldChanges, "\"字段变更文\"(text[], text[], text[])"},
     {kWellFormedHash, "\"散列合式\"(text)"},
-    {kSignInBody, "\"登录\"(text, text, text)"},
+    {kSignInBody, "\"登录\"(text, text, text, text)"},
     {kMayMaintain, "\"可维护\"(text)"},
     {kTakesTheLast, "\"取走最后维护\"(bigint, boolean, text)"},
     {kStorable, "\"可存\"(text, text)"},
     {kOperatorRow, "\"工号行\"(text)"},
 };
+
+// Private functions of earlier versions that this one names otherwise.
+const char *const kRetiredPrivateFunctions[] = {"\"登录\"(text, text, text)"};
 
 QByteArrayList PrivateFunctionStatements(const QString &accounts) {
     const Placeholders marks{{"{A}", QuotedIdentifier(accounts)}};
@@ -987,7 +1427,8 @@ QByteArrayList AccountStatements(const QString &accounts) {
         "CREATE TABLE " + a +
             ".\"会话\" (\"令牌摘要\" bytea PRIMARY KEY, \"人员行号\" bigint NOT NULL, "
             "\"进程\" integer NOT NULL, \"进程开始\" timestamptz NOT NULL, "
-            "\"开始\" timestamptz NOT NULL DEFAULT now(), \"结束\" timestamptz)",
+            "\"开始\" timestamptz NOT NULL DEFAULT now(), \"结束\" timestamptz, "
+            "\"工号\" text, \"工作站\" text, \"系统用户\" text)",
         "CREATE TABLE " + a + ".\"设置\" (\"名称\" text PRIMARY KEY, \"值\" text)",
     };
     return statements + PrivateFunctionStatements(accounts);
@@ -996,9 +1437,16 @@ QByteArrayList AccountStatements(const QString &accounts) {
 QByteArrayList RemadeFunctionStatements(const QString &tables, const QString &accounts,
                                         const QString &api, const QString &owner) {
     const QByteArray a = QuotedIdentifier(accounts);
+    // What a session keeps for the journal, on sessions an earlier version made.
+    QByteArrayList statements{"ALTER TABLE " + a +
+                                  ".\"会话\" ADD COLUMN IF NOT EXISTS \"工号\" text, "
+                                  "ADD COLUMN IF NOT EXISTS \"工作站\" text, "
+                                  "ADD COLUMN IF NOT EXISTS \"系统用户\" text",
+                              "DROP SCHEMA IF EXISTS " + QuotedIdentifier(api) + " CASCADE"};
     // Every private function an earlier version made, and those it did not.
-    QByteArrayList statements{"DROP SCHEMA IF EXISTS " + QuotedIdentifier(api) + " CASCADE"};
     for (const auto &[statement, signature] : kPrivateFunctions)
+        statements << "DROP FUNCTION IF EXISTS " + a + '.' + signature;
+    for (const char *signature : kRetiredPrivateFunctions)
         statements << "DROP FUNCTION IF EXISTS " + a + '.' + signature;
     statements << PrivateFunctionStatements(accounts) << ApiStatements(tables, accounts, api);
     for (const auto &[statement, signature] : kPrivateFunctions)
@@ -1020,6 +1468,10 @@ QByteArrayList ApiStatements(const QString &tables, const QString &accounts, con
                              {"{S}", QuotedIdentifier(tables)},
                              {"{API}", QuotedIdentifier(api)}};
     QByteArrayList statements{"CREATE SCHEMA " + QuotedIdentifier(api)};
+    for (const ApiFunction &function : kJournalHelpers) {
+        statements << Filled(function.statement, marks);
+        statements << RevokeFromPublic(QuotedIdentifier(api) + '.' + function.signature);
+    }
     for (const ApiFunction &function : kApiFunctions) {
         statements << Filled(function.statement, marks);
         statements << RevokeFromPublic(QuotedIdentifier(api) + '.' + function.signature);

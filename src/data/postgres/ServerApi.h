@@ -36,23 +36,27 @@ QByteArrayList OwnerRoleStatements(const QString &owner);
 
 // The sessions, the settings, and the private functions (the owner's alone): the password
 // check "核对口令", the token maker "新令牌", the session check "查会话" with the sessions
-// bound to the calling backend ("连接会话"), and the
-// helpers that name a served table ("查表"), a column's type ("查列") and the values of a
-// row as text ("值列").
+// bound to the calling backend ("连接会话"), the helpers that name a served table ("查表"),
+// a column's type ("查列") and the values of a row as text ("值列"), and those that write
+// the journal's details as JournalText.cpp does ("权限变更文", "字段对文", "字段变更文").
 QByteArrayList AccountStatements(const QString &accounts);
 // The version of the functions this program makes, recorded in the settings ("设置") as
 // "函数版本"; servers whose functions an earlier version made have none or a lower one.
-inline constexpr int kFunctionsVersion = 2;
+// 3: the functions write the journal and serve it (journal_count, journal_rows), sign-in
+// names the system user (sign_in_as), and "口令" reads '*' where a password is set.
+inline constexpr int kFunctionsVersion = 3;
 // Records kFunctionsVersion in the settings of `accounts`.
 QByteArray FunctionsVersionStatement(const QString &accounts);
 // Drops the private functions of `accounts` and the schema `api` with everything in it,
 // and makes them anew as this version has them, the private ones owned by `owner`; the
-// tables, the sessions and the settings stay. The caller hands `api` to the owner and
-// grants its functions again.
+// tables, the sessions (given the columns this version keeps there) and the settings stay. The
+// caller hands `api` to the owner and grants its functions again.
 QByteArrayList RemadeFunctionStatements(const QString &tables, const QString &accounts,
                                         const QString &api, const QString &owner);
 // The schema `api` and the functions a workstation calls on the tables of `tables`,
-// signing in through `accounts`; each one's EXECUTE revoked from PUBLIC at once.
+// signing in through `accounts`, with the journal's helpers that they call (never granted);
+// each one's EXECUTE revoked from PUBLIC at once. They record their changes in the journal
+// of `tables` where it has one.
 QByteArrayList ApiStatements(const QString &tables, const QString &accounts, const QString &api);
 
 // Hands the schemas and everything in them to `owner`, and revokes every privilege of

@@ -1,6 +1,7 @@
 #include "ServerLoad.h"
 
 #include "Exceptions.h"
+#include "Journal.h"
 #include "PgConnection.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
@@ -51,7 +52,9 @@ void ServerLoad::StartTable(const TableDef &def) {
     }
     const QByteArray table = postgres::Qualified(state_->schema, def.stem);
     connection.SetSubject(def.stem);
-    if (connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
+    // The journal keeps what the server recorded before the load; the load's rows follow.
+    if (def.stem != JournalTable().stem &&
+        connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
         throw ETableHoldsRows(ServerMessage::HoldsRows(connection.Server(), def.stem), def.stem);
     const QStringList missing =
         postgres::MissingColumns(connection, state_->schema, def, AccountStateColumns());

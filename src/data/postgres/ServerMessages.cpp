@@ -95,6 +95,15 @@ QString NotServed(const ServerName &server, const QString &table) {
     return QStringLiteral("%1不提供对数据表 '%2' 的这项操作").arg(server.Shown(), table);
 }
 
+QString JournalRefused(const ServerName &server) {
+    return QStringLiteral("%1的日志表 '日志' 写不进这项修改的记录，修改没有保存")
+        .arg(server.Shown());
+}
+
+QString NoJournalRight(const ServerName &server) {
+    return QStringLiteral("当前操作员没有“系统维护”权限，不能查看%1的日志").arg(server.Shown());
+}
+
 QString WriteUnderway(const ServerName &server, const QString &table) {
     return QStringLiteral("%1上已有一个写事务在进行，数据表 '%2' 要等它结束后才能开始写事务")
         .arg(server.Shown(), table);
@@ -105,7 +114,7 @@ QString ForState(const QByteArray &sqlState, const ServerName &server, const QSt
     if (sqlState == "RS001")
         return SessionEnded(server);
     if (sqlState == "RS002")
-        return NoRight(server, table);
+        return table == QStringLiteral("日志") ? NoJournalRight(server) : NoRight(server, table);
     if (sqlState == "RS003")
         return NotServed(server, table);
     if (sqlState == "23505")

@@ -38,6 +38,10 @@ QString SessionEnded(const ServerName &server);
 QString NoRight(const ServerName &server, const QString &table);
 // The server's functions do not serve this request on `table`.
 QString NotServed(const ServerName &server, const QString &table);
+// The journal refused the row of a change, which is not stored.
+QString JournalRefused(const ServerName &server);
+// The signed-in operator may not read the journal.
+QString NoJournalRight(const ServerName &server);
 // Another table object holds a write transaction on the one connection of the session.
 QString WriteUnderway(const ServerName &server, const QString &table);
 // The message for a failed statement, from its SQLSTATE code.

@@ -1,5 +1,6 @@
 #include "ServerSchema.h"
 
+#include "Journal.h"
 #include "PgConnection.h"
 #include "SqlText.h"
 #include "TableStore.h"
@@ -99,6 +100,37 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
     statements.append("INSERT INTO " + Qualified(schema, kWriteCountTable) + " (\"表\") VALUES ('" +
                       def.stem.toUtf8() + "')");
     return statements;
+}
+
+QByteArrayList JournalStatements(const QString &schema) {
+    TableDef def = JournalTable();
+    // Its own indexes below, each going on by row number, the journal's order.
+    def.indexedColumns.clear();
+    def.orderedColumns.clear();
+    const QByteArray table = Qualified(schema, def.stem);
+    QByteArrayList statements = TableStatements(schema, def);
+    // A count left by a journal dropped by hand would count rows that are gone.
+    statements.insert(statements.size() - 1, "DELETE FROM " + Qualified(schema, kWriteCountTable) +
+                                                 " WHERE \"表\" = '" + def.stem.toUtf8() + "'");
+    statements << "CREATE INDEX \"日志_时间\" ON " + table + " (\"时间\", \"行号\")"
+               << "CREATE INDEX \"日志_操作员\" ON " + table +
+                      " (lower(\"操作员\"::text COLLATE \"C\"), \"行号\")"
+               << "CREATE INDEX \"日志_事件\" ON " + table + " (\"事件\", \"行号\")";
+    return statements;
+}
+
+QByteArrayList JournalOwnershipStatements(const QString &schema, const QString &owner) {
+    QByteArray literal = schema.toUtf8();
+    literal.replace('\'', "''");
+    // The identity's sequence and the indexes go with the table.
+    return {"ALTER TABLE " + Qualified(schema, JournalTable().stem) + " OWNER TO " +
+                QuotedIdentifier(owner),
+            "DO $do$ DECLARE journal regclass := format('%I.%I', '" + literal +
+                "', '日志')::regclass; r record; BEGIN FOR r IN SELECT DISTINCT g.grantee "
+                "FROM pg_class c, aclexplode(c.relacl) g WHERE c.oid = journal AND "
+                "g.grantee <> c.relowner LOOP EXECUTE format('REVOKE ALL ON TABLE %s FROM %s', "
+                "journal, CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE "
+                "quote_ident(pg_get_userbyid(r.grantee)) END); END LOOP; END $do$"};
 }
 
 QByteArrayList AddColumnStatements(const QString &schema, const TableDef &def,

@@ -26,6 +26,12 @@ QString DefaultSchema(); // "renshi"
 QByteArrayList WriteCounterStatements(const QString &schema);
 // One table of `def`'s layout with its checks, index and counting trigger.
 QByteArrayList TableStatements(const QString &schema, const TableDef &def);
+// The journal "日志" (Journal.h's JournalTable()) with its checks, counting triggers (its
+// unfiltered count is then the counter's) and indexes: on "时间", on lower("操作员"::text
+// COLLATE "C") and on "事件", each going on by "行号", the order in which it is read.
+QByteArrayList JournalStatements(const QString &schema);
+// The journal handed to `owner`, every other role's privilege on it revoked.
+QByteArrayList JournalOwnershipStatements(const QString &schema, const QString &owner);
 // The triggers that count a table's writes and keep its row count, calling `function`.
 QByteArrayList CountingTriggerStatements(const QByteArray &table, const QByteArray &function);
 // One column's definition as a table's statement names it: its type and width check.

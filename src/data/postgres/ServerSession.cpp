@@ -4,6 +4,7 @@
 #include "ServerApi.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
+#include "sql/JournalSql.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -49,11 +50,14 @@ void ServerSession::EnsureOpen() {
     const QByteArray api = QuotedIdentifier(ApiSchemaOf(CurrentSchema(connection_)));
     // A server not yet upgraded by this version looks rows up without the write count.
     const PgResult found =
-        connection_.Exec("SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL",
+        connection_.Exec("SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL, "
+                         "to_regprocedure($3) IS NOT NULL",
                          {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)"),
-                          QString::fromUtf8(api + ".sign_in_at(text, text, text)")});
+                          QString::fromUtf8(api + ".sign_in_at(text, text, text)"),
+                          QString::fromUtf8(api + ".sign_in_as(text, text, text, text)")});
     locatesInOneCall_ = found.Text(0, 0) == QLatin1String("t");
     keepsAccounts_ = found.Text(0, 1) == QLatin1String("t");
+    servesJournal_ = found.Text(0, 2) == QLatin1String("t");
     api_ = api;
 }
 
@@ -73,19 +77,35 @@ bool ServerSession::JobNumberExists(const QString &jobNumber) {
     return result.Text(0, 0) == QLatin1String("t");
 }
 
+bool ServerSession::HasJournal() {
+    if (!servesJournal_)
+        return false;
+    connection_.SetSubject(QStringLiteral("日志"));
+    return connection_.Exec("SELECT " + api_ + ".journal_exists()").Text(0, 0) ==
+           QLatin1String("t");
+}
+
 SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &password) {
     connection_.SetSubject(QStringLiteral("人员"));
+    // This version's server records the attempt with this workstation and system user;
+    // an earlier one's knows the workstation at most.
+    const QByteArray columns = "SELECT status, name, level_number, level_name, "
+                               "encode(token, 'hex'), stored_number, must_change, seconds_left, "
+                               "stamp";
     const PgResult result =
-        keepsAccounts_ ? connection_.Exec("SELECT status, name, level_number, level_name, "
-                                          "encode(token, 'hex'), stored_number, must_change, "
-                                          "seconds_left, stamp FROM " +
-                                              api_ + ".sign_in_at($1, $2, $3)",
-                                          {jobNumber, password, QSysInfo::machineHostName()})
-                       : connection_.Exec("SELECT status, name, level_number, level_name, "
-                                          "encode(token, 'hex') FROM " +
-                                              api_ + ".sign_in($1, $2)",
-                                          {jobNumber, password});
+        servesJournal_
+            ? connection_.Exec(columns + ", journal_warning FROM " + api_ +
+                                   ".sign_in_as($1, $2, $3, $4)",
+                               {jobNumber, password, QSysInfo::machineHostName(), SystemUser()})
+        : keepsAccounts_ ? connection_.Exec(columns + " FROM " + api_ + ".sign_in_at($1, $2, $3)",
+                                            {jobNumber, password, QSysInfo::machineHostName()})
+                         : connection_.Exec("SELECT status, name, level_number, level_name, "
+                                            "encode(token, 'hex') FROM " +
+                                                api_ + ".sign_in($1, $2)",
+                                            {jobNumber, password});
     SignInOutcome outcome;
+    if (servesJournal_ && result.Rows() > 0)
+        outcome.journalWarning = result.Text(0, 9);
     const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
     if (status == QLatin1String("wrong_password")) {
         outcome.status = SignInOutcome::Status::WrongPassword;

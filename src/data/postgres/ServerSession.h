@@ -43,6 +43,12 @@ public:
     // Whether the server keeps the accounts itself (sign_in_at and the account functions);
     // servers made by an earlier version sign in with sign_in alone.
     bool KeepsAccounts() const { return keepsAccounts_; }
+    // Whether the server's functions are this version's: they record the journal and serve
+    // it (journal_count, journal_rows), sign in naming the system user (sign_in_as), and
+    // mark a password that is set ('*' in "口令").
+    bool ServesJournal() const { return servesJournal_; }
+    // Whether the tables schema has a journal; false on a server whose functions serve none.
+    bool HasJournal();
 
     bool JobNumberExists(const QString &jobNumber);
     SignInOutcome SignIn(const QString &jobNumber, const QString &password);
@@ -69,6 +75,7 @@ private:
     QByteArray token_;
     bool locatesInOneCall_ = false;
     bool keepsAccounts_ = false;
+    bool servesJournal_ = false;
 };
 
 } // namespace postgres

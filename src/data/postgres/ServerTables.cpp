@@ -1,6 +1,7 @@
 #include "ServerTables.h"
 
 #include "Exceptions.h"
+#include "Journal.h"
 #include "PgConnection.h"
 #include "ServerApi.h"
 #include "ServerSchema.h"
@@ -86,18 +87,29 @@ struct ServerTables::State {
         return found.Rows() > 0 ? found.Text(0, 0).toInt() : 0;
     }
 
+    // The owner of the functions' schema, and so of the tables.
+    QString ApiOwner() {
+        return connection
+            .Exec("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = $1",
+                  {postgres::ApiSchemaOf(schema)})
+            .Text(0, 0);
+    }
+
+    bool HasJournal() {
+        return Yes("SELECT to_regclass($1) IS NOT NULL",
+                   {QString::fromUtf8(postgres::Qualified(schema, JournalTable().stem))});
+    }
+
     // Inside the transaction: the functions made anew as this version has them, owned as
     // before and granted to the roles that could call them before.
     void RemakeFunctions() {
         const QString api = postgres::ApiSchemaOf(schema);
-        const PgResult owner = connection.Exec(
-            "SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = $1", {api});
         const PgResult callers =
             connection.Exec("SELECT DISTINCT pg_get_userbyid(g.grantee) FROM pg_namespace n, "
                             "aclexplode(n.nspacl) g WHERE n.nspname = $1 AND "
                             "g.privilege_type = 'USAGE' AND g.grantee <> n.nspowner",
                             {api});
-        const QString ownerRole = owner.Text(0, 0);
+        const QString ownerRole = ApiOwner();
         Run(postgres::RemadeFunctionStatements(schema, schema, api, ownerRole));
         Run(postgres::OwnershipStatements({api}, ownerRole));
         for (int i = 0; i < callers.Rows(); ++i)
@@ -180,6 +192,7 @@ void ServerTables::Create(const QString &workstationRole, const QString &ownerRo
     QByteArrayList statements = postgres::SchemaStatements(schema);
     // The schema may be there already, made by the database's owner for the tables.
     statements.first() = "CREATE SCHEMA IF NOT EXISTS " + QuotedIdentifier(schema);
+    statements += postgres::JournalStatements(schema);
     state_->InOneTransaction([&] {
         state_->MakeLanguage();
         state_->Run(statements);
@@ -197,11 +210,16 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
         upgraded.columnsAdded = postgres::MissingColumns(state_->connection, schema,
                                                          PersonnelTable(), AccountStateColumns());
         upgraded.functionsRemade = state_->FunctionsVersion() < postgres::kFunctionsVersion;
-        if (upgraded.columnsAdded.isEmpty() && !upgraded.functionsRemade)
+        upgraded.journalAdded = !state_->HasJournal();
+        if (upgraded.columnsAdded.isEmpty() && !upgraded.functionsRemade && !upgraded.journalAdded)
             state_->Refuse(QStringLiteral("已有模式 %1：这台服务器已经升级过").arg(ApiSchema()));
         state_->InOneTransaction([&] {
             // The functions read and write the account state's columns.
             state_->AddAccountState();
+            if (upgraded.journalAdded) {
+                state_->Run(postgres::JournalStatements(schema));
+                state_->Run(postgres::JournalOwnershipStatements(schema, state_->ApiOwner()));
+            }
             if (upgraded.functionsRemade) {
                 state_->MakeLanguage();
                 state_->RemakeFunctions();
@@ -225,9 +243,13 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
                            .arg(schema, missing.join(QStringLiteral("、"))));
     upgraded.columnsAdded = postgres::MissingColumns(state_->connection, schema, PersonnelTable(),
                                                      AccountStateColumns());
+    upgraded.journalAdded = !state_->HasJournal();
     state_->InOneTransaction([&] {
         state_->MakeLanguage();
         state_->AddAccountState();
+        // Handed to the owner with the rest of the schema.
+        if (upgraded.journalAdded)
+            state_->Run(postgres::JournalStatements(schema));
         state_->MakeFunctions(workstationRole, ownerRole);
         // The workstations could read every stored hash until now.
         state_->connection.Exec("INSERT INTO " +

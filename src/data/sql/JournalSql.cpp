@@ -14,17 +14,6 @@ QString TimeText(const QDateTime &time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
-// The account this process runs as; asked once, since the name service may be slow.
-QString SystemUser() {
-    static const QString user = [] {
-        const passwd *entry = getpwuid(geteuid());
-        return entry != nullptr && entry->pw_name != nullptr
-                   ? QString::fromLocal8Bit(entry->pw_name)
-                   : QString::number(geteuid());
-    }();
-    return user;
-}
-
 // The distance from `low` to `high`, which may span the whole 64-bit range.
 quint64 Span(qint64 low, qint64 high) {
     return static_cast<quint64>(high) - static_cast<quint64>(low);
@@ -38,6 +27,17 @@ int AsPosition(qint64 count) {
     return static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
 } // namespace
+
+QString SystemUser() {
+    // Asked once, since the name service may be slow.
+    static const QString user = [] {
+        const passwd *entry = getpwuid(geteuid());
+        return entry != nullptr && entry->pw_name != nullptr
+                   ? QString::fromLocal8Bit(entry->pw_name)
+                   : QString::number(geteuid());
+    }();
+    return user;
+}
 
 const QVector<ColumnInfo> &JournalColumns() {
     static const QVector<ColumnInfo> columns = [] {

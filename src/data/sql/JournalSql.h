@@ -16,6 +16,9 @@
 // The journal's statements, the same for every store but for its SqlDialect: the record's
 // insert and the reading by filter and position.
 
+// The account this process runs as, as the journal names it ("系统用户").
+QString SystemUser();
+
 // The journal's columns as the table objects know them, in JournalTable()'s order.
 const QVector<ColumnInfo> &JournalColumns();
 

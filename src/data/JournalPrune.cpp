@@ -1,0 +1,111 @@
+#include "JournalPrune.h"
+
+#include "Exceptions.h"
+#include "RowStore.h"
+#include "postgres/PgConnection.h"
+#include "postgres/ServerJournal.h"
+#include "postgres/ServerSchema.h"
+#include "postgres/StoreChoice.h"
+#include "sql/JournalSql.h"
+#include "sqlite/JournalFile.h"
+#include "sqlite/SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+const QString &Stem() {
+    return JournalTable().stem;
+}
+
+// The journal's own form of a time, so that the comparison is the text's.
+QString TimeText(const QDateTime &time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QByteArray DeleteBefore(const QByteArray &table, const QByteArray &mark) {
+    return "DELETE FROM " + table + " WHERE " + QuotedIdentifier(JournalCol::Time) + " < " + mark;
+}
+
+int PruneFile(const QString &path, const QString &cutoff,
+              const std::function<JournalEntry(int)> &record) {
+    if (!sqlite::JournalExists(path))
+        throw EDatabaseError(
+            QStringLiteral("数据目录 '%1' 没有日志表，请用 renshi-admin upgrade 添加")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    const QByteArray table = QuotedIdentifier(Stem());
+    try {
+        SqliteConnection connection;
+        connection.Open(path, false);
+        sqlite::RefuseUnlessJournalTable(connection, "main", path);
+        connection.Execute("PRAGMA synchronous=FULL");
+        connection.Execute("BEGIN IMMEDIATE");
+        try {
+            int deleted = 0;
+            {
+                StatementUse remove(connection, DeleteBefore(table, "?1"));
+                remove.BindText(1, cutoff);
+                remove.Step();
+                deleted = sqlite3_changes(connection.Handle());
+            }
+            const BoundStatement insert = JournalInsert(table, record(deleted), '?');
+            StatementUse write(connection, insert.sql);
+            for (int i = 0; i < insert.parameters.size(); ++i)
+                write.BindText(i + 1, insert.parameters[i].toString());
+            write.Step();
+            connection.Execute("COMMIT");
+            return deleted;
+        } catch (...) {
+            sqlite3_exec(connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const EDatabaseError &error) {
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
+}
+
+int PruneOnServer(const QString &serviceFile, const QString &cutoff,
+                  const std::function<JournalEntry(int)> &record) {
+    PgConnection connection;
+    connection.SetSubject(Stem());
+    connection.Open(serviceFile);
+    const QString schema = postgres::CurrentSchema(connection);
+    if (!postgres::JournalIn(connection, schema))
+        throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
+                                 .arg(connection.Server().Shown()));
+    const QByteArray table = postgres::Qualified(schema, Stem());
+    try {
+        connection.Exec("BEGIN");
+        try {
+            // "C": the times compare as their text, whatever the database's collation.
+            const int deleted =
+                int(connection.Exec(DeleteBefore(table, "$1 COLLATE \"C\""), {cutoff}).Changed());
+            const BoundStatement insert = JournalInsert(table, record(deleted), '$');
+            connection.Exec(insert.sql, insert.parameters);
+            connection.Exec("COMMIT");
+            return deleted;
+        } catch (...) {
+            connection.ExecQuietly("ROLLBACK");
+            throw;
+        }
+    } catch (const EDatabaseError &error) {
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
+}
+
+} // namespace
+
+int PruneJournalAt(const QString &directory, const QDateTime &before,
+                   const std::function<JournalEntry(int deleted)> &record) {
+    const QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
+    const QString serviceFile = dir.filePath(kServerFileName);
+    const QString cutoff = TimeText(before);
+    if (!QFileInfo::exists(serviceFile))
+        return PruneFile(sqlite::JournalPath(directory), cutoff, record);
+    if (postgres::UsesServerFunctions(serviceFile))
+        throw EDatabaseError(QStringLiteral("本工作站只通过服务器的函数使用数据，"
+                                            "不能删除日志的行"));
+    return PruneOnServer(serviceFile, cutoff, record);
+}

@@ -1,0 +1,106 @@
+#include "FunctionJournal.h"
+
+#include "Exceptions.h"
+#include "PgConnection.h"
+#include "ServerSession.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace postgres {
+
+namespace {
+// A bound of the filter as the functions take it (timestamptz); none when not given.
+QVariant TimeParameter(const QDateTime &time) {
+    return time.isValid() ? QVariant(time.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
+}
+
+QString NoJournal(const ServerName &server) {
+    return QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加").arg(server.Shown());
+}
+
+class FunctionJournalReader final : public JournalReader {
+public:
+    FunctionJournalReader(ServerSession &session, JournalFilter filter)
+        : session_(session), filter_(std::move(filter)) {}
+
+    int Count() override {
+        Settle();
+        return count_;
+    }
+
+    QVector<JournalRow> Rows(int position, int count, bool oldestFirst) override {
+        Settle();
+        if (position < 0 || count <= 0 || position >= count_)
+            return {};
+        count = std::min(count, count_ - position);
+        // The block's start counted from either end: the server skips that many entries,
+        // so it reads from the nearer one.
+        const int fromNewest = oldestFirst ? count_ - position - count : position;
+        const int fromOldest = count_ - fromNewest - count;
+        const bool upward = fromOldest < fromNewest;
+        const PgResult result = Connection().Exec(
+            "SELECT logged_at, workstation, os_user, operator_job, event_name, "
+            "target, details FROM " +
+                session_.Api() + ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+            Filter() +
+                QVector<QVariant>{lastRow_, upward ? fromOldest : fromNewest, count, upward});
+        QVector<JournalRow> rows;
+        rows.reserve(result.Rows());
+        for (int r = 0; r < result.Rows(); ++r)
+            rows.append({result.Text(r, 0), result.Text(r, 1), result.Text(r, 2), result.Text(r, 3),
+                         result.Text(r, 4), result.Text(r, 5), result.Text(r, 6)});
+        if (upward != oldestFirst)
+            std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+private:
+    // The session's connection, its messages naming the journal.
+    PgConnection &Connection() {
+        PgConnection &connection = session_.Connection();
+        connection.SetSubject(JournalTable().stem);
+        return connection;
+    }
+    QVector<QVariant> Filter() const {
+        return {session_.Token(), filter_.operatorNo, filter_.event, TimeParameter(filter_.since),
+                TimeParameter(filter_.until)};
+    }
+    // The count and the newest row number, once: the rows stay those of this moment.
+    void Settle() {
+        if (settled_)
+            return;
+        const PgResult counted =
+            Connection().Exec("SELECT row_count, last_row FROM " + session_.Api() +
+                                  ".journal_count($1, $2, $3, $4, $5)",
+                              Filter());
+        if (counted.Rows() == 0)
+            throw EDatabaseError(NoJournal(session_.Connection().Server()));
+        count_ = static_cast<int>(
+            std::clamp<qint64>(counted.Integer(0, 0), 0, std::numeric_limits<int>::max()));
+        lastRow_ = counted.IsNull(0, 1) ? QVariant() : QVariant(counted.Integer(0, 1));
+        settled_ = true;
+    }
+
+    ServerSession &session_;
+    JournalFilter filter_;
+    bool settled_ = false;
+    int count_ = 0;
+    QVariant lastRow_; // the newest row number at the count; none in an empty journal
+};
+} // namespace
+
+bool JournalThroughFunctions(const QString &serviceFile) {
+    return ServerSession::For(serviceFile).HasJournal();
+}
+
+std::unique_ptr<JournalReader> OpenJournalThroughFunctions(const QString &serviceFile,
+                                                           const JournalFilter &filter) {
+    ServerSession &session = ServerSession::For(serviceFile);
+    // An earlier version's functions serve no journal.
+    if (!session.ServesJournal())
+        throw EDatabaseError(NoJournal(session.Connection().Server()));
+    return std::make_unique<FunctionJournalReader>(session, filter);
+}
+
+} // namespace postgres
