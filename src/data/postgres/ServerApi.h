@@ -19,10 +19,10 @@
 // has no right on it at all.
 //
 // Three schemas take part: the tables schema (the three tables, the journal and the write
-// counter),
-// the accounts schema (where operators sign in and take their rights from, with the
-// sessions, the settings and the private functions; on a real server the tables schema
-// itself) and the schema of the granted functions, the tables schema's name + "_api".
+// counter), the accounts schema (where operators sign in and take their rights from, with
+// the sessions, the settings and the private functions; on a real server the tables
+// schema itself) and the schema of the granted functions, the tables schema's name +
+// "_api", with the journal's helpers beside them.
 namespace postgres {
 
 QString DefaultOwnerRole();       // "renshi_owner"
