@@ -867,6 +867,10 @@ private slots:
         admin_->Must(
             Filled("UPDATE {S}.\"设置\" SET \"值\" = '2' WHERE \"名称\" = '函数版本'", schema));
         admin_->Must(Filled("DROP FUNCTION {API}.sign_in_as(text, text, text, text)", schema));
+        // The earlier version's sign-in step, which this one names otherwise.
+        admin_->Must(Filled("CREATE FUNCTION {S}.\"登录\"(text, text, text) RETURNS void "
+                            "LANGUAGE sql AS ''",
+                            schema));
 
         const ServerTables::Upgraded upgraded =
             ServerTables(ServiceFile(schema)).Upgrade(desk_, owner_);
@@ -874,6 +878,12 @@ private slots:
         QVERIFY(upgraded.functionsRemade);
         QVERIFY(!upgraded.functionsMade);
         QVERIFY(upgraded.columnsAdded.isEmpty());
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT to_regprocedure('{S}.\"登录\"(text, text, text)') IS "
+                                   "NULL",
+                                   schema))
+                     .row.value(0),
+                 QStringLiteral("t"));
         QCOMPARE(admin_
                      ->Must(Filled("SELECT pg_get_userbyid(relowner), has_table_privilege($1, "
                                    "'{S}.\"日志\"', 'SELECT'), (SELECT \"行数\" FROM "
