@@ -134,15 +134,20 @@ private slots:
     void anEarlierServer() {
         const QByteArray api =
             QuotedIdentifier(postgres::ApiSchemaOf(fixture::server::SchemaOf(dir)));
-        // Hidden while the case runs; this directory's own session found it already.
-        auto rename = [&](const QByteArray &from, const QByteArray &to) {
+        // Hidden while the case runs; this directory's own session found them already.
+        auto rename = [&](const QByteArray &from, const QByteArray &arguments,
+                          const QByteArray &to) {
             PGconn *conn = fixture::server::Connect();
-            fixture::server::Run(conn, "ALTER FUNCTION " + api + '.' + from +
-                                           "(text, text, text) RENAME TO " + to);
+            fixture::server::Run(conn, "ALTER FUNCTION " + api + '.' + from + arguments +
+                                           " RENAME TO " + to);
             PQfinish(conn);
         };
-        rename("sign_in_at", "sign_in_at_hidden");
-        const auto restore = qScopeGuard([&] { rename("sign_in_at_hidden", "sign_in_at"); });
+        rename("sign_in_at", "(text, text, text)", "sign_in_at_hidden");
+        rename("sign_in_as", "(text, text, text, text)", "sign_in_as_hidden");
+        const auto restore = qScopeGuard([&] {
+            rename("sign_in_at_hidden", "(text, text, text)", "sign_in_at");
+            rename("sign_in_as_hidden", "(text, text, text, text)", "sign_in_as");
+        });
         // Another directory on the same schema: a connection of its own, asked afresh.
         QTemporaryDir earlier;
         QVERIFY(QFile::copy(dir + kServerFileName, earlier.filePath(kServerFileName)));

@@ -10,8 +10,10 @@
 #include "Schema.h"
 #include "Table.h"
 #include "TableFixture.h"
+#include "postgres/ServerApi.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,6 +300,34 @@ private slots:
                      message.contains(fixture::server::Host()),
                  qPrintable(message));
         QCOMPARE(OpenJournal(dir_->path(), {})->Count(), 4);
+    }
+
+    // A server of the version before, without sign_in_as: the desk signs in with
+    // sign_in_at, which records the workstation and no system user, and 工号管理 is not told
+    // that "口令" marks the passwords that are set.
+    void aServerWithoutSignInAsSignsInNamingTheWorkstation() {
+        fixture::CreateTable(dir_->path(), JournalTable());
+        const QByteArray api =
+            QuotedIdentifier(postgres::ApiSchemaOf(fixture::server::SchemaOf(dir_->path())));
+        auto rename = [&](const QByteArray &from, const QByteArray &to) {
+            AsSuperuser("ALTER FUNCTION " + api + '.' + from +
+                        "(text, text, text, text) RENAME TO " + to);
+        };
+        rename("sign_in_as", "sign_in_as_hidden");
+        const auto restore = qScopeGuard([&] { rename("sign_in_as_hidden", "sign_in_as"); });
+        // A directory of its own: its session asks the server afresh.
+        const auto twin = UnsignedTwin();
+        QCOMPARE(SignInAt(twin->path(), api::kOperator, api::kPassword).status,
+                 SignInOutcome::Status::SignedIn);
+        auto t = Open(twin->path());
+        QVERIFY(!t->Accounts()->MarksPasswords());
+        const QStringList rows = fixture::Column(
+            dir_->filePath(JournalTable().FileName()),
+            QStringLiteral(
+                "SELECT 事件 || '|' || 工作站 || '|' || coalesce(系统用户, '') FROM 日志 "
+                "ORDER BY rowid"));
+        QCOMPARE(rows, QStringList{JournalEvent::SignedIn + QLatin1Char('|') +
+                                   QSysInfo::machineHostName() + QLatin1Char('|')});
     }
 
     // Every table object of a service file shares one connection: a second write

@@ -200,7 +200,7 @@ private slots:
              {"\"有日志\"()", "\"记日志\"('', '', 'Boss', '退出登录', 'Boss', '', false)",
               "\"记会话日志\"(NULL, '退出登录', NULL, '', false)",
               "\"登录并记\"('Boss', 'pässwort', '', '')", "\"记行变更\"(NULL, '权限', NULL, '{}')",
-              "\"日志条件\"('', '', NULL, NULL, NULL)"})
+              "\"日志条件\"('', '', NULL, NULL, NULL, NULL)"})
             QTest::addRow("call %s", function)
                 << ""
                 << "SELECT {API}." + QByteArray(function) << QByteArray("42501");
@@ -269,7 +269,7 @@ private slots:
             QTest::addRow("journal_rows, %s", session)
                 << session
                 << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
-                              "NULL, NULL, 0, 9, false)")
+                              "NULL, NULL, NULL, 0, 9, false)")
                 << QByteArray("RS001");
         }
         for (const auto &[name, sql] : writes)
@@ -285,12 +285,12 @@ private slots:
         QTest::newRow("journal_rows without maintenance")
             << "clerk"
             << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), 'Boss', '', NULL, "
-                          "NULL, NULL, 0, 9, false)")
+                          "NULL, NULL, NULL, 0, 9, false)")
             << QByteArray("RS002");
         QTest::newRow("journal_rows by maintenance")
             << "boss"
             << QByteArray("SELECT * FROM {API}.journal_rows(decode($1, 'hex'), '', '', NULL, "
-                          "NULL, NULL, 0, 9, false)")
+                          "NULL, NULL, NULL, 0, 9, false)")
             << QByteArray();
         // The generic functions never reach the journal, not even for maintenance.
         const QList<std::pair<const char *, QByteArray>> generic = {

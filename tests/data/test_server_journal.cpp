@@ -759,7 +759,7 @@ private slots:
         const Answer rows =
             desk.Must(Filled("SELECT coalesce(string_agg(r.target, ',' ORDER BY r.n), '') FROM "
                              "(SELECT target, row_number() OVER () AS n FROM {API}.journal_rows("
-                             "decode($1, 'hex'), $2, $3, $4, $5, NULL, $6, $7, $8)) r"),
+                             "decode($1, 'hex'), $2, $3, $4, $5, NULL, NULL, $6, $7, $8)) r"),
                       filter + QList<std::optional<QByteArray>>{QByteArray::number(position),
                                                                 QByteArray::number(count),
                                                                 oldestFirst ? "true" : "false"});
@@ -772,23 +772,27 @@ private slots:
         QCOMPARE(counted.toInt(), total);
     }
 
-    // With the newest row number the count gives, rows recorded later stay out of the
-    // positions.
+    // The count gives the row numbers of the oldest and the newest row let through: with
+    // them, rows recorded later stay out of the positions.
     void laterRowsStayOut() {
         Connection desk(desk_);
         const QByteArray token = SignIn(desk, "Boss");
-        const Answer counted = desk.Must(Filled("SELECT row_count, last_row FROM "
+        const Answer counted = desk.Must(Filled("SELECT row_count, first_row, last_row FROM "
                                                 "{API}.journal_count(decode($1, 'hex'), NULL, "
                                                 "'退出登录', NULL, NULL)"),
                                          {token});
+        QCOMPARE(counted.row.value(1),
+                 Value("SELECT min(\"行号\") FROM {S}.\"日志\" WHERE \"事件\" = '退出登录'"));
         const QByteArray read = Filled("SELECT count(*) FROM {API}.journal_rows(decode($1, "
-                                       "'hex'), '', '退出登录', NULL, NULL, $2, 0, 1000, true)");
-        const QByteArray last = counted.row.value(1).toUtf8();
-        QCOMPARE(desk.Must(read, {token, last}).row.value(0), counted.row.value(0));
+                                       "'hex'), '', '退出登录', NULL, NULL, $2, $3, 0, 1000, "
+                                       "true)");
+        const QByteArray first = counted.row.value(1).toUtf8(),
+                         last = counted.row.value(2).toUtf8();
+        QCOMPARE(desk.Must(read, {token, first, last}).row.value(0), counted.row.value(0));
         Connection other(desk_);
         other.Must(Filled("SELECT {API}.sign_out(decode($1, 'hex'))"), {SignIn(other, "jr")});
-        QCOMPARE(desk.Must(read, {token, last}).row.value(0), counted.row.value(0));
-        QCOMPARE(desk.Must(read, {token, std::nullopt}).row.value(0).toInt(),
+        QCOMPARE(desk.Must(read, {token, first, last}).row.value(0), counted.row.value(0));
+        QCOMPARE(desk.Must(read, {token, first, std::nullopt}).row.value(0).toInt(),
                  counted.row.value(0).toInt() + 1);
     }
 
@@ -807,6 +811,13 @@ private slots:
         admin_->Must(Filled("UPDATE {S}.\"变更计数\" SET \"行数\" = NULL WHERE \"表\" = '日志'"));
         QCOMPARE(desk.Must(count, {token}).row.value(0),
                  Value("SELECT count(*) FROM {S}.\"日志\""));
+        // And one that cannot be right, more than there are row numbers.
+        admin_->Must(Filled("UPDATE {S}.\"变更计数\" SET \"行数\" = 99999999 WHERE \"表\" = "
+                            "'日志'"));
+        QCOMPARE(desk.Must(count, {token}).row.value(0),
+                 Value("SELECT count(*) FROM {S}.\"日志\""));
+        admin_->Must(Filled("UPDATE {S}.\"变更计数\" SET \"行数\" = (SELECT count(*) FROM "
+                            "{S}.\"日志\") WHERE \"表\" = '日志'"));
     }
 
     // A tables schema without a journal (made by hand, or an earlier version's) works as
@@ -834,7 +845,7 @@ private slots:
         QCOMPARE(desk.Must(Filled("SELECT {API}.journal_exists()", schema)).row.value(0),
                  QStringLiteral("f"));
         QCOMPARE(desk.Must(Filled("SELECT count(*) FROM {API}.journal_rows(decode($1, 'hex'), "
-                                  "'', '', NULL, NULL, NULL, 0, 10, false)",
+                                  "'', '', NULL, NULL, NULL, NULL, 0, 10, false)",
                                   schema),
                            {token})
                      .row.value(0),
@@ -856,6 +867,10 @@ private slots:
         admin_->Must(
             Filled("UPDATE {S}.\"设置\" SET \"值\" = '2' WHERE \"名称\" = '函数版本'", schema));
         admin_->Must(Filled("DROP FUNCTION {API}.sign_in_as(text, text, text, text)", schema));
+        // The earlier version's sign-in step, which this one names otherwise.
+        admin_->Must(Filled("CREATE FUNCTION {S}.\"登录\"(text, text, text) RETURNS void "
+                            "LANGUAGE sql AS ''",
+                            schema));
 
         const ServerTables::Upgraded upgraded =
             ServerTables(ServiceFile(schema)).Upgrade(desk_, owner_);
@@ -863,6 +878,12 @@ private slots:
         QVERIFY(upgraded.functionsRemade);
         QVERIFY(!upgraded.functionsMade);
         QVERIFY(upgraded.columnsAdded.isEmpty());
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT to_regprocedure('{S}.\"登录\"(text, text, text)') IS "
+                                   "NULL",
+                                   schema))
+                     .row.value(0),
+                 QStringLiteral("t"));
         QCOMPARE(admin_
                      ->Must(Filled("SELECT pg_get_userbyid(relowner), has_table_privilege($1, "
                                    "'{S}.\"日志\"', 'SELECT'), (SELECT \"行数\" FROM "

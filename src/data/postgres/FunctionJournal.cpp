@@ -34,17 +34,27 @@ public:
         if (position < 0 || count <= 0 || position >= count_)
             return {};
         count = std::min(count, count_ - position);
-        // The block's start counted from either end: the server skips that many entries,
-        // so it reads from the nearer one.
         const int fromNewest = oldestFirst ? count_ - position - count : position;
         const int fromOldest = count_ - fromNewest - count;
-        const bool upward = fromOldest < fromNewest;
+        QVariant first = firstRow_, last = lastRow_;
+        int skip = 0;
+        bool upward = false;
+        if (static_cast<quint64>(count_ - 1) == Span()) {
+            // Every row number between the ends is let through (the whole journal, as a
+            // rule): the block's are known.
+            last = lastRow_.toLongLong() - fromNewest;
+            first = last.toLongLong() - (count - 1);
+        } else {
+            // The server skips as many entries as the block's start counts from its end,
+            // so it reads from the nearer one.
+            upward = fromOldest < fromNewest;
+            skip = upward ? fromOldest : fromNewest;
+        }
         const PgResult result = Connection().Exec(
             "SELECT logged_at, workstation, os_user, operator_job, event_name, "
             "target, details FROM " +
-                session_.Api() + ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-            Filter() +
-                QVector<QVariant>{lastRow_, upward ? fromOldest : fromNewest, count, upward});
+                session_.Api() + ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+            Filter() + QVector<QVariant>{first, last, skip, count, upward});
         QVector<JournalRow> rows;
         rows.reserve(result.Rows());
         for (int r = 0; r < result.Rows(); ++r)
@@ -56,6 +66,11 @@ public:
     }
 
 private:
+    // The distance between the oldest and the newest row number let through.
+    quint64 Span() const {
+        return static_cast<quint64>(lastRow_.toLongLong()) -
+               static_cast<quint64>(firstRow_.toLongLong());
+    }
     // The session's connection, its messages naming the journal.
     PgConnection &Connection() {
         PgConnection &connection = session_.Connection();
@@ -66,19 +81,21 @@ private:
         return {session_.Token(), filter_.operatorNo, filter_.event, TimeParameter(filter_.since),
                 TimeParameter(filter_.until)};
     }
-    // The count and the newest row number, once: the rows stay those of this moment.
+    // The count and the row numbers of the oldest and the newest row let through, once:
+    // the rows stay those of this moment.
     void Settle() {
         if (settled_)
             return;
         const PgResult counted =
-            Connection().Exec("SELECT row_count, last_row FROM " + session_.Api() +
+            Connection().Exec("SELECT row_count, first_row, last_row FROM " + session_.Api() +
                                   ".journal_count($1, $2, $3, $4, $5)",
                               Filter());
         if (counted.Rows() == 0)
             throw EDatabaseError(NoJournal(session_.Connection().Server()));
         count_ = static_cast<int>(
             std::clamp<qint64>(counted.Integer(0, 0), 0, std::numeric_limits<int>::max()));
-        lastRow_ = counted.IsNull(0, 1) ? QVariant() : QVariant(counted.Integer(0, 1));
+        firstRow_ = counted.IsNull(0, 1) ? QVariant() : QVariant(counted.Integer(0, 1));
+        lastRow_ = counted.IsNull(0, 2) ? QVariant() : QVariant(counted.Integer(0, 2));
         settled_ = true;
     }
 
@@ -86,7 +103,10 @@ private:
     JournalFilter filter_;
     bool settled_ = false;
     int count_ = 0;
-    QVariant lastRow_; // the newest row number at the count; none in an empty journal
+    // The row numbers of the oldest and the newest row at the count; none where no row is
+    // let through.
+    QVariant firstRow_;
+    QVariant lastRow_;
 };
 } // namespace
 

@@ -12,7 +12,8 @@
 // The journal on a server that this desk reaches only through the server's functions:
 // read by journal_count and journal_rows on the signed-in operator's session, which must
 // be allowed into 系统维护 (the server refuses it otherwise). The rows are those of the
-// first count: rows recorded later do not move the positions.
+// first count: rows recorded later do not move the positions. A block is read from the
+// nearer end of the rows let through, newest or oldest.
 namespace postgres {
 
 // Whether the server of the service file `serviceFile` has a journal its functions serve.

@@ -743,11 +743,13 @@ $body$)sql"},
 
     // The journal's rows a filter lets through: the operator's job number whole, ASCII
     // letter case ignored; the event whole; `since` inclusive, `until` exclusive (the times'
-    // text, all of one form, sorts as the times do); none newer than row `last_row`. The
-    // parameters $1 to $5 as journal_count and journal_rows bind them.
-    {"\"日志条件\"(text, text, timestamptz, timestamptz, bigint)", R"sql(
+    // text, all of one form, sorts as the times do); none outside the row numbers from
+    // `first_row` to `last_row`. The parameters $1 to $6 as journal_count and journal_rows
+    // bind them.
+    {"\"日志条件\"(text, text, timestamptz, timestamptz, bigint, bigint)", R"sql(
 CREATE FUNCTION {API}."日志条件"(operator_no text, event text, since timestamptz,
-                                until timestamptz, last_row bigint) RETURNS text
+                                until timestamptz, first_row bigint, last_row bigint)
+RETURNS text
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
 SELECT concat_ws(' AND ', 'true',
                  CASE WHEN coalesce(operator_no, '') <> ''
@@ -755,7 +757,8 @@ SELECT concat_ws(' AND ', 'true',
                  CASE WHEN coalesce(event, '') <> '' THEN '"事件"::text = $2' END,
                  CASE WHEN since IS NOT NULL THEN '"时间" >= $3' END,
                  CASE WHEN until IS NOT NULL THEN '"时间" < $4' END,
-                 CASE WHEN last_row IS NOT NULL THEN '"行号" <= $5' END)
+                 CASE WHEN first_row IS NOT NULL THEN '"行号" >= $5' END,
+                 CASE WHEN last_row IS NOT NULL THEN '"行号" <= $6' END)
 $body$)sql"},
 };
 
@@ -1259,57 +1262,56 @@ $body$)sql"},
 
     // The journal for an operator who may enter 系统维护 (RS002 otherwise): how many rows
     // the filter lets through ("日志条件"; an empty text or NULL filters nothing), and the
-    // newest row number, which journal_rows then takes so that rows recorded later do not
-    // move the positions; no row where the tables schema has no journal. Unfiltered, the
-    // count the write-counting triggers keep, unless it cannot be right.
+    // oldest and the newest row number among them, which journal_rows then takes: rows
+    // recorded later do not move the positions, and a page is looked for where the rows
+    // are (a range of times is one of row numbers too, which the planner cannot know).
+    // No row where the tables schema has no journal. Unfiltered, the count the
+    // write-counting triggers keep, unless it cannot be right, and the ends off the key.
     {"journal_count(bytea, text, text, timestamptz, timestamptz)", R"sql(
 CREATE FUNCTION {API}.journal_count(token bytea, operator_no text, event text,
                                     since timestamptz, until timestamptz)
-RETURNS TABLE(row_count bigint, last_row bigint)
+RETURNS TABLE(row_count bigint, first_row bigint, last_row bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
-DECLARE
-    first_row bigint;
 BEGIN
     PERFORM {A}."查会话"(token, '日志', false);
     IF NOT {API}."有日志"() THEN
         RETURN;
     END IF;
-    -- Both ends off the primary key's index; one snapshot for all of it.
-    last_row := (SELECT max(j."行号") FROM {S}."日志" j);
-    first_row := (SELECT min(j."行号") FROM {S}."日志" j);
-    IF last_row IS NULL THEN
-        row_count := 0;
-        RETURN NEXT;
-        RETURN;
-    END IF;
     IF coalesce(operator_no, '') = '' AND coalesce(event, '') = '' AND since IS NULL
        AND until IS NULL THEN
+        -- One snapshot for all of it: the function's.
+        first_row := (SELECT min(j."行号") FROM {S}."日志" j);
+        last_row := (SELECT max(j."行号") FROM {S}."日志" j);
         row_count := (SELECT c."行数" FROM {S}."变更计数" c WHERE c."表" = '日志');
+        IF last_row IS NULL THEN
+            row_count := 0;
+            RETURN NEXT;
+            RETURN;
+        END IF;
         IF row_count > 0 AND row_count - 1 <= last_row - first_row THEN
             RETURN NEXT;
             RETURN;
         END IF;
     END IF;
-    EXECUTE 'SELECT count(*) FROM {S}."日志" WHERE ' ||
-            {API}."日志条件"(operator_no, event, since, until, last_row)
-       INTO row_count
-      USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
-            last_row;
-    RETURN NEXT;
+    RETURN QUERY EXECUTE 'SELECT count(*), min("行号")::bigint, max("行号")::bigint FROM '
+                         '{S}."日志" WHERE ' ||
+                         {API}."日志条件"(operator_no, event, since, until, NULL, NULL)
+        USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until);
 END
 $body$)sql"},
 
-    // Up to `row_count` of those rows, none newer than `last_row` (NULL: no bound), from
-    // `row_position` on (0 the first), newest first or oldest first: in the order of the
-    // row numbers, the journal's own. Each index leads with its filter's column and goes
-    // on by row number, so that a page is read off one index; a position further on skips
-    // as many index entries.
-    {"journal_rows(bytea, text, text, timestamptz, timestamptz, bigint, bigint, integer, "
-     "boolean)",
+    // Up to `row_count` of those rows, none outside `first_row` to `last_row` (NULL: no
+    // bound), from `row_position` on (0 the first), newest first or oldest first: in the
+    // order of the row numbers, the journal's own. Each index leads with its filter's
+    // column and goes on by row number, so that a page is read off one index; a position
+    // further on skips as many index entries.
+    {"journal_rows(bytea, text, text, timestamptz, timestamptz, bigint, bigint, bigint, "
+     "integer, boolean)",
      R"sql(
 CREATE FUNCTION {API}.journal_rows(token bytea, operator_no text, event text,
-                                   since timestamptz, until timestamptz, last_row bigint,
-                                   row_position bigint, row_count integer, oldest_first boolean)
+                                   since timestamptz, until timestamptz, first_row bigint,
+                                   last_row bigint, row_position bigint, row_count integer,
+                                   oldest_first boolean)
 RETURNS TABLE(logged_at text, workstation text, os_user text, operator_job text,
               event_name text, target text, details text)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
@@ -1321,10 +1323,11 @@ BEGIN
     RETURN QUERY EXECUTE
         'SELECT "时间"::text, "工作站"::text, "系统用户"::text, "操作员"::text, "事件"::text, '
         '"对象"::text, "内容"::text FROM {S}."日志" WHERE ' ||
-        {API}."日志条件"(operator_no, event, since, until, last_row) || ' ORDER BY "行号" ' ||
-        CASE WHEN oldest_first THEN 'ASC' ELSE 'DESC' END || ' OFFSET $6 LIMIT $7'
+        {API}."日志条件"(operator_no, event, since, until, first_row, last_row) ||
+        ' ORDER BY "行号" ' || CASE WHEN oldest_first THEN 'ASC' ELSE 'DESC' END ||
+        ' OFFSET $7 LIMIT $8'
         USING lower(operator_no COLLATE "C"), event, {A}."时刻文"(since), {A}."时刻文"(until),
-              last_row, greatest(coalesce(row_position, 0), 0), row_count;
+              first_row, last_row, greatest(coalesce(row_position, 0), 0), row_count;
 END
 $body$)sql"},
 };

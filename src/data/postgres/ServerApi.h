@@ -14,10 +14,15 @@
 // password on the server, hand out a session bound to the calling connection, check the
 // session and the operator's rights at every call, and never return a password hash.
 //
-// Three schemas take part: the tables schema (the three tables and the write counter),
-// the accounts schema (where operators sign in and take their rights from, with the
-// sessions, the settings and the private functions; on a real server the tables schema
-// itself) and the schema of the granted functions, the tables schema's name + "_api".
+// The functions also write the journal ("日志", beside the three tables) in the transaction
+// of each change they make, and serve it to operators who may enter 系统维护; a workstation
+// has no right on it at all.
+//
+// Three schemas take part: the tables schema (the three tables, the journal and the write
+// counter), the accounts schema (where operators sign in and take their rights from, with
+// the sessions, the settings and the private functions; on a real server the tables
+// schema itself) and the schema of the granted functions, the tables schema's name +
+// "_api", with the journal's helpers beside them.
 namespace postgres {
 
 QString DefaultOwnerRole();       // "renshi_owner"
