@@ -34,6 +34,8 @@ void RunServerUpgrade(const Arguments &args, const QString &directory);
 void RunUnlock(const Arguments &args);
 void RunMigrateToServer(const Arguments &args);
 void RunImportLegacy(const Arguments &args);
+void RunBackup(const Arguments &args);
+void RunRestore(const Arguments &args);
 
 // The data directory the command works on: --dir, or the optional first positional
 // argument where the command takes one, else DefaultDirectory(): the data directory of
