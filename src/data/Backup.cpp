@@ -3,10 +3,10 @@
 #include "Journal.h"
 #include "RowStore.h"
 #include "Schema.h"
+#include "backup/Check.h"
 #include "backup/Folders.h"
 #include "backup/Manifest.h"
 #include "backup/Progress.h"
-#include "backup/Sha256.h"
 #include "backup/Stores.h"
 #include "postgres/ServerSnapshot.h"
 #include "sqlite/TableSnapshot.h"
@@ -119,13 +119,9 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
             const QString file = table + QStringLiteral(".db");
             const QString path = work.FilePath(file);
             const qint64 size = QFileInfo(path).size();
-            BackupTable entry{table, file, 0, {}};
-            entry.rows = sqlite::CheckTableCopy(path, table, progress.StillWanted());
-            progress.Report(before + size / 2, bytes);
-            entry.sha256 = backup::FileSha256(path, [&](qint64 read) {
-                return progress.Report(before + size / 2 + read / 2, bytes);
-            });
-            backup::SyncPath(path);
+            const backup::CheckedFile checked =
+                backup::CheckAndHash(path, table, progress, before, bytes);
+            const BackupTable entry{table, file, checked.rows, checked.sha256};
             before += size;
             manifest.tables << entry;
         }

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <exception>
 #include <sys/stat.h>
+#include <thread>
 
 namespace backup {
 
@@ -20,7 +23,51 @@ bool RegularFile(const QString &path) {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
+[[noreturn]] void NotAsWritten(const QString &folder, const BackupTable &table) {
+    throw EDatabaseError(AboutBackup(folder) + QStringLiteral(" 中的文件 %1 与 %2 记下的 SHA-256 "
+                                                              "不符：备份被改动过或已损坏")
+                                                   .arg(table.file, kBackupManifestName));
+}
 } // namespace
+
+CheckedFile CheckAndHash(const QString &path, const QString &table, Progress &progress,
+                         qint64 before, qint64 total) {
+    CheckedFile checked;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> hashed{0};
+    std::exception_ptr hashFailure;
+    // The hash reads the file while the check does: a file the check does not change.
+    std::thread hasher([&] {
+        try {
+            checked.sha256 = FileSha256(path, [&](qint64 read) {
+                hashed.store(read);
+                return !stop.load();
+            });
+        } catch (...) {
+            hashFailure = std::current_exception();
+        }
+    });
+    // Only this thread tells the caller, who may be a window's event loop.
+    const auto stillWanted = [&] {
+        const bool wanted = progress.Report(before + hashed.load(), total);
+        if (!wanted)
+            stop.store(true);
+        return wanted;
+    };
+    try {
+        checked.rows = sqlite::CheckTableCopy(path, table, stillWanted);
+    } catch (...) {
+        stop.store(true);
+        hasher.join();
+        throw;
+    }
+    hasher.join();
+    if (hashFailure)
+        std::rethrow_exception(hashFailure);
+    if (!stillWanted())
+        throw EBackupCancelled();
+    return checked;
+}
 
 BackupManifest CheckBackupFolder(const QString &folder, Progress &progress) {
     const QDir dir(folder);
@@ -49,24 +96,24 @@ BackupManifest CheckBackupFolder(const QString &folder, Progress &progress) {
     for (const BackupTable &table : manifest.tables) {
         const QString path = dir.filePath(table.file);
         const qint64 size = QFileInfo(path).size();
-        const QString sha256 = FileSha256(
-            path, [&](qint64 read) { return progress.Report(before + read / 2, total); });
-        if (sha256 != table.sha256)
-            throw EDatabaseError(AboutBackup(folder) +
-                                 QStringLiteral(" 中的文件 %1 与 %2 记下的 SHA-256 不符："
-                                                "备份被改动过或已损坏")
-                                     .arg(table.file, kBackupManifestName));
-        qint64 rows = 0;
+        CheckedFile checked;
         try {
-            rows = sqlite::CheckTableCopy(path, table.table, progress.StillWanted());
+            checked = CheckAndHash(path, table.table, progress, before, total);
         } catch (const EBackupCancelled &) {
             throw;
         } catch (const EDatabaseError &e) {
+            // A file that is not what the manifest names is said to be so first, whatever
+            // the check made of it.
+            if (FileSha256(path) != table.sha256)
+                NotAsWritten(folder, table);
             throw EDatabaseError(
                 AboutBackup(folder) +
                     QStringLiteral(" 中的文件 %1 没有通过检查：%2").arg(table.file, e.Message()),
                 e.SystemError());
         }
+        if (checked.sha256 != table.sha256)
+            NotAsWritten(folder, table);
+        const qint64 rows = checked.rows;
         if (rows != table.rows)
             throw EDatabaseError(AboutBackup(folder) +
                                  QStringLiteral(" 中的数据表 %1 有 %2 行，%3 记下的却是 %4 行")

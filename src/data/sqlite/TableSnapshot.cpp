@@ -22,8 +22,6 @@ namespace {
 // object waits for a lock.
 constexpr int kLockWaitMs = 3000;
 constexpr int kPagesPerStep = 2048;
-// The page cache of a check: its reads of the table's index jump about.
-constexpr const char *kCheckCacheKib = "-32768";
 
 QString ColumnText(sqlite3_stmt *statement, int column) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
@@ -289,7 +287,6 @@ qint64 CheckTableCopy(const QString &path, const QString &table,
             return asked && !(*asked)() ? 1 : 0;
         },
         const_cast<std::function<bool()> *>(wanted));
-    check.Execute((QByteArray("PRAGMA cache_size=") + kCheckCacheKib).constData());
     {
         Statement integrity(db, "PRAGMA integrity_check(1)");
         const int rc = integrity.Prepared() == SQLITE_OK ? integrity.Step() : integrity.Prepared();
