@@ -1,7 +1,9 @@
 // Table-object speed on large personnel tables: Locate by "编号" and Open, at 10k, 100k
-// and 1M rows, to show that neither grows with the row count; and reading rows by
-// position as the grid does, with short cells and with every cell at its full width.
+// and 1M rows, to show that neither grows with the row count; reading rows by position as
+// the grid does, with short cells and with every cell at its full width; and the save of a
+// permission row, without a journal and with its record in the journal beside it.
 #include "BenchData.h"
+#include "Journal.h"
 #include "Schema.h"
 #include "Table.h"
 
@@ -86,8 +88,41 @@ void BM_ReadRowsFullWidth(benchmark::State &state) {
     ReadRows(state, true);
 }
 
+// One permission row saved per iteration, its flag turned over. Argument 0: no journal;
+// 1: a journal, and the save carries its record (one commit over both files); 2: a
+// journal, and a save without a record (which must cost what 0 does).
+void BM_PostPermission(benchmark::State &state) {
+    const bool journal = state.range(0) != 0;
+    const bool record = state.range(0) == 1;
+    QTemporaryDir dir;
+    CreateTableFile(dir.path(), PermissionTable());
+    if (journal)
+        CreateTableFile(dir.path(), JournalTable());
+    TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(dir.path());
+    table.SetTableName(QStringLiteral("权限"));
+    table.Open();
+    table.Append();
+    table.FieldByName(Col::PermissionNo).SetAsString(QStringLiteral("L1"));
+    table.Post();
+    if (record)
+        table.SetJournalRule([](const TableChange &change) -> std::optional<JournalEntry> {
+            return JournalEntry{QStringLiteral("admin"), JournalEvent::PermissionsChanged,
+                                change.after.value(0),
+                                PermissionChangeDetails(change.before.mid(1), change.after.mid(1))};
+        });
+    bool flag = false;
+    for (auto _ : state) {
+        flag = !flag;
+        table.Edit();
+        table.FieldByName(QStringLiteral("系统维护")).SetAsBoolean(flag);
+        table.Post();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PostPermission)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsShort)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsFullWidth)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

@@ -83,7 +83,8 @@ QString JournalOperator();
 // otherwise; pairs are joined by "；".
 //   修改权限: "人事档案：False→True；报表打印：True→True；…" all six flags in table order.
 //   新增身份 / 删除身份: "名称：X".            修改身份: "编号：A→B；名称：X→Y" (changed ones).
-//   新增工号 / 删除工号: "姓名：X；身份：L1 名称". 修改工号: "姓名：X→Y；身份：L1→L2" (changed ones).
+//   新增工号 / 删除工号: "姓名：X；身份：L1 名称".
+//   修改工号: "姓名：X→Y；身份：L1→L2" (changed ones).
 QString PermissionChangeDetails(const QStringList &before, const QStringList &after);
 QString FieldPairDetails(const QStringList &names, const QStringList &values);
 QString FieldChangeDetails(const QStringList &names, const QStringList &before,
@@ -112,7 +113,8 @@ struct JournalRow {
 class JournalReader {
 public:
     virtual ~JournalReader() = default;
-    // The rows the filter lets through.
+    // The rows the filter lets through, as they stood when the journal was opened: rows
+    // recorded since are not among them, so that positions stay put.
     virtual int Count() = 0;
     // Up to `count` of them from `position` on, newest first (position 0 is the newest);
     // oldest first when `oldestFirst`.

@@ -29,7 +29,9 @@ const TableDef &JournalTable() {
                                Text(JournalCol::Event, 16),
                                Text(JournalCol::Target, 64),
                                {JournalCol::Details, QStringLiteral("TEXT")}},
-                              {JournalCol::Operator}};
+                              {JournalCol::Operator},
+                              {JournalCol::Event, JournalCol::Time},
+                              true};
     return def;
 }
 

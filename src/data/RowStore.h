@@ -17,6 +17,7 @@
 // writes; writes by others are noticed only when OthersChanged() is asked, which TTable
 // does at Open, Refresh and Locate.
 class AccountCheck;
+struct JournalEntry;
 
 class RowStore {
 public:
@@ -57,10 +58,19 @@ public:
     // The stored row at `position` as last read; nullptr outside the rows.
     virtual const Values *RowAt(int position) = 0;
 
-    virtual qint64 Insert(const Values &values) = 0;
+    // Each write takes the journal's record of it (Journal.h), or nullptr: the write and
+    // its record are stored together or not at all. Where there is no journal, or where
+    // the server's functions record the change themselves, the record is left out.
+    virtual qint64 Insert(const Values &values, const JournalEntry *record) = 0;
     // Writes the columns where `values` differ from `original`. Throws when the row is gone.
-    virtual void Update(qint64 rowid, const Values &values, const Values &original) = 0;
-    virtual void Delete(qint64 rowid) = 0;
+    // Nothing is written or recorded when no column differs.
+    virtual void Update(qint64 rowid, const Values &values, const Values &original,
+                        const JournalEntry *record) = 0;
+    virtual void Delete(qint64 rowid, const JournalEntry *record) = 0;
+    // Stores `entry` in the journal: inside the write transaction under way (undone with
+    // it), else in one of its own. Throws, naming the journal, when one that exists cannot
+    // be written.
+    virtual void Record(const JournalEntry &entry) = 0;
 
     // One write transaction around several lookups and writes: what is read inside it
     // stays true until CommitWrite, since no other writer may change the table meanwhile.

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
-// The default layout of the three tables. One SQLite file per table, holding one table
-// named after the file's stem; each looked-up column has an index COLLATE NOCASE.
+// The default layout of the tables. One SQLite file per table, holding one table named
+// after the file's stem; each looked-up column has an index COLLATE NOCASE.
 struct ColumnDef {
     QString name;
     QString type; // declared SQL type: "VARCHAR(10)", "BOOLEAN"
@@ -14,10 +14,16 @@ struct ColumnDef {
 struct TableDef {
     QString stem; // file stem and SQL table name: "人员"
     QVector<ColumnDef> columns;
-    QStringList indexedColumns; // looked up ignoring letter case
+    QStringList indexedColumns;      // looked up ignoring letter case
+    QStringList orderedColumns = {}; // indexed as stored: whole values and ranges
+    // The file keeps its row count in a table "行数" beside it, by triggers, so that the
+    // rows are counted without reading them (the journal; the server counts every table).
+    bool keepsRowCount = false;
 
     QString FileName() const { return stem + QStringLiteral(".db"); }
 };
+// The table, and its one column, that holds a file's kept row count.
+inline const QString kRowCountTable = QStringLiteral("行数");
 
 const TableDef &PersonnelTable();  // 人员.db
 const TableDef &IdentityTable();   // 身份.db
@@ -48,7 +54,8 @@ inline const QString LastWorkstation = QStringLiteral("最近工作站"); // VAR
 const QVector<ColumnDef> &AccountStateColumns();
 bool IsAccountStateColumn(const QString &name); // letter case ignored
 
-// Creates the table file `directory`/def.FileName() with its table and indexes, mode
+// Creates the table file `directory`/def.FileName() with its table, indexes and kept row
+// count (TableDef::keepsRowCount), mode
 // 0600 whatever the umask, or 0660 in a directory with the set-group-ID bit (the shared
 // data directory); the engine gives its journal the file's mode.
 // Refuses (EDatabaseError) when the file exists already.

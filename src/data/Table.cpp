@@ -41,6 +41,24 @@ struct TTable::Impl {
     int insertPosition = 0; // where the new row shows among the stored rows
 
     QString readError; // the first read that failed where no error could be raised
+    JournalRule journalRule;
+
+    // The rule's record of a change from `before` to `after` (either may be missing).
+    std::optional<JournalEntry> RecordOf(TableChange::Kind kind, const Values *before,
+                                         const Values *after) const {
+        if (!journalRule)
+            return std::nullopt;
+        TableChange change;
+        change.kind = kind;
+        for (int i = 0; i < ColumnCount(); ++i) {
+            change.columns << Columns()[i].name;
+            if (before != nullptr)
+                change.before << ValueText(before->value(i));
+            if (after != nullptr)
+                change.after << ValueText(after->value(i));
+        }
+        return journalRule(change);
+    }
 
     bool Editing() const {
         return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
@@ -298,8 +316,13 @@ void TTable::Post() {
 
 void TTable::StorePending() {
     // On failure the engine's message goes up; the pending row and the state stay.
-    if (d_->state == TDataSetState::dsInsert) {
-        const qint64 rowid = d_->store->Insert(d_->pending);
+    const bool inserting = d_->state == TDataSetState::dsInsert;
+    const std::optional<JournalEntry> record =
+        d_->RecordOf(inserting ? TableChange::Kind::Inserted : TableChange::Kind::Updated,
+                     inserting ? nullptr : &d_->original, &d_->pending);
+    const JournalEntry *entry = record ? &*record : nullptr;
+    if (inserting) {
+        const qint64 rowid = d_->store->Insert(d_->pending, entry);
         // The row is stored now: failing to read it back must not leave it pending, or the
         // next Post would store it a second time.
         std::optional<RowStore::Values> stored;
@@ -309,7 +332,7 @@ void TTable::StorePending() {
         }
         d_->SetCurrent(RowStore::Row{rowid, stored ? *stored : d_->pending});
     } else {
-        d_->store->Update(d_->currentRowid, d_->pending, d_->original);
+        d_->store->Update(d_->currentRowid, d_->pending, d_->original, entry);
         const auto stored = d_->store->Read(d_->currentRowid);
         d_->currentValues = stored ? *stored : d_->pending;
     }
@@ -358,7 +381,9 @@ void TTable::Delete() {
     if (!d_->hasCurrent)
         Raise(name_, kEmpty);
     const int position = d_->StoredPosition();
-    d_->store->Delete(d_->currentRowid);
+    const std::optional<JournalEntry> record =
+        d_->RecordOf(TableChange::Kind::Deleted, &d_->currentValues, nullptr);
+    d_->store->Delete(d_->currentRowid, record ? &*record : nullptr);
     const bool wasEditing = d_->Editing();
     if (wasEditing)
         d_->DropPending();
@@ -553,6 +578,16 @@ void TTable::RereadAfterRollback() {
 
 bool TTable::InTransaction() const {
     return d_->store->InWrite();
+}
+
+void TTable::SetJournalRule(JournalRule rule) {
+    d_->journalRule = std::move(rule);
+}
+
+void TTable::Record(const JournalEntry &entry) {
+    if (!Active())
+        Raise(name_, kClosed);
+    d_->store->Record(entry);
 }
 
 void TTable::CheckFile() {

@@ -1,17 +1,33 @@
 #pragma once
 
 #include "Field.h"
+#include "Journal.h"
 
 #include <QFlags>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AccountCheck;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// One row's change as a table object stores it, for the journal's record of it.
+struct TableChange {
+    enum class Kind { Inserted, Updated, Deleted };
+    Kind kind = Kind::Updated;
+    QStringList columns; // every column's name, in table order
+    // Each column's value as text: "" for no value, "True" or "False" for a flag. `before`
+    // is empty for a new row, `after` for a deleted one.
+    QStringList before;
+    QStringList after;
+};
+// The record of a change, or none for a change that goes unrecorded.
+using JournalRule = std::function<std::optional<JournalEntry>(const TableChange &)>;
 
 enum TLocateOption { loCaseInsensitive = 0x1 };
 Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
@@ -78,6 +94,17 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+
+    // The journal (Journal.h). The rule gives the record that Post and Delete store with
+    // each change, in the same transaction (one of their own, or the one under way): the
+    // change and its record are stored together or not at all, and a change whose record
+    // cannot be written stays pending, the error naming the journal. Kept across Close and
+    // Open; an empty rule records nothing. Nothing is recorded where the data directory
+    // has no journal, or where the server's functions record the change themselves.
+    void SetJournalRule(JournalRule rule);
+    // Stores `entry` in the journal: inside the transaction under way (undone with it), or
+    // in one of its own.
+    void Record(const JournalEntry &entry);
 
     // Reads every page of the file and throws the damaged-file message when it is not
     // sound. Costs a full read; for a tool that shows every row, not for a window.

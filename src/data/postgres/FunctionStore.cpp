@@ -275,7 +275,7 @@ PgResult FunctionStore::Write(const QByteArray &sql, const QVector<QVariant> &mo
     return *result;
 }
 
-qint64 FunctionStore::Insert(const Values &values) {
+qint64 FunctionStore::Insert(const Values &values, const JournalEntry *) {
     QVector<QVariant> names;
     QVector<QVariant> texts;
     for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
@@ -294,7 +294,8 @@ qint64 FunctionStore::Insert(const Values &values) {
     return rowid;
 }
 
-void FunctionStore::Update(qint64 rowid, const Values &values, const Values &original) {
+void FunctionStore::Update(qint64 rowid, const Values &values, const Values &original,
+                           const JournalEntry *) {
     QVector<QVariant> names;
     QVector<QVariant> texts;
     for (int i = 0; i < columns_.size() && i < values.size(); ++i) {
@@ -314,7 +315,7 @@ void FunctionStore::Update(qint64 rowid, const Values &values, const Values &ori
     RowChanged();
 }
 
-void FunctionStore::Delete(qint64 rowid) {
+void FunctionStore::Delete(qint64 rowid, const JournalEntry *) {
     Write("SELECT " + session_->Api() + ".delete_row($1, $2, $3)", {rowid});
     RowRemoved(rowid);
 }

@@ -43,9 +43,12 @@ public:
     std::optional<Row> FindNotingOthers(int column, const QString &text, bool ignoreCase,
                                         bool &othersChanged) override;
 
-    qint64 Insert(const Values &values) override;
-    void Update(qint64 rowid, const Values &values, const Values &original) override;
-    void Delete(qint64 rowid) override;
+    // The server's functions record the changes themselves: `record` is left out.
+    qint64 Insert(const Values &values, const JournalEntry *record) override;
+    void Update(qint64 rowid, const Values &values, const Values &original,
+                const JournalEntry *record) override;
+    void Delete(qint64 rowid, const JournalEntry *record) override;
+    void Record(const JournalEntry &) override {}
 
     void BeginWrite() override;
     void CommitWrite() override;

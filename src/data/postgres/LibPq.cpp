@@ -120,6 +120,11 @@ int PQntuples(const PGresult *res) {
     return real(res);
 }
 
+int PQnfields(const PGresult *res) {
+    RENSHI_FORWARD(PQnfields);
+    return real(res);
+}
+
 char *PQgetvalue(const PGresult *res, int tup_num, int field_num) {
     RENSHI_FORWARD(PQgetvalue);
     return real(res, tup_num, field_num);

@@ -102,6 +102,10 @@ int PgResult::Rows() const {
     return PQntuples(result_.get());
 }
 
+int PgResult::Columns() const {
+    return PQnfields(result_.get());
+}
+
 bool PgResult::IsNull(int row, int column) const {
     return PQgetisnull(result_.get(), row, column) != 0;
 }

@@ -17,6 +17,7 @@ class PgResult {
 public:
     explicit PgResult(pg_result *result);
     int Rows() const;
+    int Columns() const;
     bool IsNull(int row, int column) const;
     QString Text(int row, int column) const;
     qint64 Integer(int row, int column) const;

@@ -92,6 +92,9 @@ QByteArrayList TableStatements(const QString &schema, const TableDef &def) {
         statements.append("CREATE INDEX " + QuotedIdentifier(def.stem + QLatin1Char('_') + column) +
                           " ON " + table + " (lower(" + QuotedIdentifier(column) +
                           "::text COLLATE \"C\"))");
+    for (const QString &column : def.orderedColumns)
+        statements.append("CREATE INDEX " + QuotedIdentifier(def.stem + QLatin1Char('_') + column) +
+                          " ON " + table + " (" + QuotedIdentifier(column) + ")");
     statements += CountingTriggerStatements(table, Qualified(schema, QStringLiteral("记下变更")));
     statements.append("INSERT INTO " + Qualified(schema, kWriteCountTable) + " (\"表\") VALUES ('" +
                       def.stem.toUtf8() + "')");

@@ -1,7 +1,10 @@
 #include "TableStore.h"
 
 #include "Exceptions.h"
+#include "ServerJournal.h"
 #include "ServerMessages.h"
+#include "ServerSchema.h"
+#include "sql/JournalSql.h"
 
 namespace postgres {
 
@@ -36,6 +39,7 @@ SqlRowStore::SqlTable TableStore::OpenTable(const QString &serviceFile, const QS
     const QString oid = found.Text(0, 0);
     const QString schema = found.Text(0, 1);
     tableName_ = found.Text(0, 2);
+    schema_ = schema;
     connection_.SetSubject(tableName_);
     SqlTable table;
     table.dialect = kServerDialect;
@@ -100,6 +104,8 @@ void TableStore::CloseConnection() {
     bounds_.clear();
     countKept_ = false;
     writeCount_.reset();
+    schema_.clear();
+    hasJournal_ = false;
 }
 
 std::optional<qint64> TableStore::WriteCount() {
@@ -185,6 +191,24 @@ void TableStore::WriteKept() {
 void TableStore::WriteBegun() {
     // The mode that writers take against one another, readers left alone.
     connection_.Exec("LOCK TABLE " + TableName() + " IN SHARE ROW EXCLUSIVE MODE");
+}
+
+void TableStore::RunRecord(const JournalEntry &entry) {
+    // The failure names the journal, and the transaction is then lost as a whole.
+    connection_.SetSubject(JournalTable().stem);
+    try {
+        if (!hasJournal_)
+            hasJournal_ = JournalIn(connection_, schema_);
+        if (hasJournal_) {
+            const BoundStatement insert =
+                JournalInsert(Qualified(schema_, JournalTable().stem), entry, '$');
+            connection_.Exec(insert.sql, insert.parameters);
+        }
+    } catch (const EDatabaseError &error) {
+        connection_.SetSubject(tableName_);
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
+    connection_.SetSubject(tableName_);
 }
 
 void TableStore::CheckIntegrity() {

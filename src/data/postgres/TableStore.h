@@ -15,7 +15,8 @@ namespace postgres {
 // writes in the table "变更计数" beside it; without that table every look counts as
 // a change (correct, but each one forgets the positions). A write transaction holds the
 // table against other writers (as a table file's BEGIN IMMEDIATE does), so that a check
-// and the write relying on it stay together.
+// and the write relying on it stay together. A record goes into the journal "日志" of the
+// same schema in the transaction of its write.
 class TableStore final : public SqlRowStore {
 public:
     bool OthersChanged() override;
@@ -34,6 +35,7 @@ private:
     qint64 RunWrite(const BoundStatement &statement, bool mustChangeARow) override;
     void WriteBegun() override;
     void WriteKept() override;
+    void RunRecord(const JournalEntry &entry) override;
 
     std::optional<qint64> WriteCount();
     Values ReadValues(const PgResult &result, int row) const;
@@ -46,6 +48,8 @@ private:
     std::optional<qint64> writeCount_;
     std::optional<qint64> countAfterWrite_; // as the store's own write left it, until kept
     int generation_ = 0;                    // of the connection when last looked
+    QString schema_;                        // the table's
+    bool hasJournal_ = false;               // once found; looked for again until then
 };
 
 // The hidden column that numbers the rows of a server table.

@@ -92,14 +92,20 @@ std::optional<SqlRowStore::Row> SqlRowStore::Find(int column, const QString &tex
     return FirstRow(FirstOf(" WHERE " + condition, "", parameters));
 }
 
-qint64 SqlRowStore::Write(const BoundStatement &statement, bool mustChangeARow) {
-    // Inside a longer write transaction a savepoint undoes just this statement on failure.
+qint64 SqlRowStore::Write(const BoundStatement *statement, bool mustChangeARow,
+                          const JournalEntry *record) {
+    // Inside a longer write transaction a savepoint undoes just this write on failure.
     const bool nested = inWrite_;
+    if (!nested)
+        ReadyJournal(record != nullptr);
     Execute(nested ? "SAVEPOINT one_write" : table_.dialect.beginWrite);
     try {
-        const qint64 rowid = RunWrite(statement, mustChangeARow);
+        const qint64 rowid = statement != nullptr ? RunWrite(*statement, mustChangeARow) : 0;
+        if (record != nullptr)
+            RunRecord(*record);
         Execute(nested ? "RELEASE one_write" : "COMMIT");
-        WriteKept();
+        if (statement != nullptr)
+            WriteKept();
         return rowid;
     } catch (...) {
         if (!nested) {
@@ -116,32 +122,40 @@ qint64 SqlRowStore::Write(const BoundStatement &statement, bool mustChangeARow) 
     }
 }
 
-qint64 SqlRowStore::Insert(const Values &values) {
+qint64 SqlRowStore::Insert(const Values &values, const JournalEntry *record) {
     BoundStatement insert = InsertStatement(TableName(), Columns(), values, table_.dialect.mark);
     insert.sql += table_.dialect.returningRowNumber;
-    const qint64 rowid = Write(insert, false);
+    const qint64 rowid = Write(&insert, false, record);
     RowAdded(rowid);
     return rowid;
 }
 
-void SqlRowStore::Update(qint64 rowid, const Values &values, const Values &original) {
+void SqlRowStore::Update(qint64 rowid, const Values &values, const Values &original,
+                         const JournalEntry *record) {
     const BoundStatement update = UpdateStatement(TableName(), RowNumber(), Columns(), values,
                                                   original, rowid, table_.dialect.mark);
     if (update.sql.isEmpty())
         return;
-    Write(update, true);
+    Write(&update, true, record);
     RowChanged();
 }
 
-void SqlRowStore::Delete(qint64 rowid) {
-    Write({"DELETE FROM " + TableName() + " WHERE " + RowNumber() + " = " +
-               table_.dialect.Parameter(1),
-           {rowid}},
-          false);
+void SqlRowStore::Delete(qint64 rowid, const JournalEntry *record) {
+    const BoundStatement remove{"DELETE FROM " + TableName() + " WHERE " + RowNumber() + " = " +
+                                    table_.dialect.Parameter(1),
+                                {rowid}};
+    Write(&remove, false, record);
     RowRemoved(rowid);
 }
 
+void SqlRowStore::Record(const JournalEntry &entry) {
+    Write(nullptr, false, &entry);
+}
+
 void SqlRowStore::BeginWrite() {
+    // The journal is made ready first, for a record that may follow: the engine may not
+    // take it in once the transaction has begun.
+    ReadyJournal(true);
     Execute(table_.dialect.beginWrite);
     inWrite_ = true;
     try {

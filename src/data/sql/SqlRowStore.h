@@ -32,10 +32,12 @@ public:
     // The first row, in table order, whose `column` holds the whole `text`.
     std::optional<Row> Find(int column, const QString &text, bool ignoreCase) final;
 
-    qint64 Insert(const Values &values) final;
+    qint64 Insert(const Values &values, const JournalEntry *record) final;
     // Writes the columns where `values` differ from `original`. Throws when the row is gone.
-    void Update(qint64 rowid, const Values &values, const Values &original) final;
-    void Delete(qint64 rowid) final;
+    void Update(qint64 rowid, const Values &values, const Values &original,
+                const JournalEntry *record) final;
+    void Delete(qint64 rowid, const JournalEntry *record) final;
+    void Record(const JournalEntry &entry) final;
 
     // One write transaction around several lookups and writes: what is read inside it
     // stays true until CommitWrite, since no other writer may change the table meanwhile.
@@ -80,13 +82,21 @@ protected:
     virtual qint64 RunWrite(const BoundStatement &statement, bool mustChangeARow) = 0;
     // What the store checks or takes once a write transaction has begun.
     virtual void WriteBegun() {}
+    // Outside any transaction, before a write transaction begins: what the store needs so
+    // that the journal can be written inside it, when it `may` be; else what keeps a write
+    // without a record at its cost without a journal. Never throws: a journal that cannot
+    // be made ready says why at RunRecord.
+    virtual void ReadyJournal(bool may) { Q_UNUSED(may); }
+    // Stores `entry` in the journal inside the write transaction under way; nothing where
+    // there is none. Throws, naming the journal, when it cannot be written.
+    virtual void RunRecord(const JournalEntry &entry) = 0;
     // The store's own write is kept: what the store learnt while it ran can be trusted now.
     virtual void WriteKept() {}
 
 private:
-    // One write, in a transaction of its own or a savepoint of the longer one; the
-    // number of a row it inserted.
-    qint64 Write(const BoundStatement &statement, bool mustChangeARow);
+    // One write (a statement, its record, or both), in a transaction of its own or a
+    // savepoint of the longer one; the number of a row it inserted.
+    qint64 Write(const BoundStatement *statement, bool mustChangeARow, const JournalEntry *record);
     // The first row, in table order or (`order` " DESC") against it, that `where` picks.
     BoundStatement FirstOf(const QByteArray &where, const char *order,
                            const QVector<QVariant> &parameters) const;

@@ -22,9 +22,24 @@ QByteArray CreateStatements(const TableDef &def) {
         columns.append(QuotedIdentifier(column.name) + ' ' + column.type.toUtf8());
     QByteArray sql =
         "CREATE TABLE " + QuotedIdentifier(def.stem) + " (" + columns.join(", ") + ");\n";
-    for (const QString &column : def.indexedColumns) {
+    const QByteArray table = QuotedIdentifier(def.stem);
+    auto index = [&](const QString &column, const char *collation) {
         sql += "CREATE INDEX " + QuotedIdentifier(def.stem + QLatin1Char('_') + column) + " ON " +
-               QuotedIdentifier(def.stem) + " (" + QuotedIdentifier(column) + " COLLATE NOCASE);\n";
+               table + " (" + QuotedIdentifier(column) + collation + ");\n";
+    };
+    for (const QString &column : def.indexedColumns)
+        index(column, " COLLATE NOCASE");
+    for (const QString &column : def.orderedColumns)
+        index(column, "");
+    if (def.keepsRowCount) {
+        // Row triggers: every way of adding or deleting rows keeps the count, a hand-made
+        // DELETE in the sqlite3 shell included.
+        const QByteArray count = QuotedIdentifier(kRowCountTable);
+        sql += "CREATE TABLE " + count + " (" + count + " INTEGER NOT NULL);\nINSERT INTO " +
+               count + " VALUES (0);\nCREATE TRIGGER \"记下插入\" AFTER INSERT ON " + table +
+               " BEGIN UPDATE " + count + " SET " + count + " = " + count +
+               " + 1; END;\nCREATE TRIGGER \"记下删除\" AFTER DELETE ON " + table +
+               " BEGIN UPDATE " + count + " SET " + count + " = " + count + " - 1; END;\n";
     }
     return sql;
 }

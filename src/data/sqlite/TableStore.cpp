@@ -2,10 +2,17 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "JournalFile.h"
+#include "TableFileChecks.h"
+#include "sql/JournalSql.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace sqlite {
 
@@ -104,6 +111,8 @@ SqlRowStore::SqlTable TableStore::OpenTable(const QString &path, const QString &
         tableName_ = ColumnText(find.Get(), 0);
     }
     RefuseUnlessPlainTable(path);
+    journalPath_ = JournalPath(QFileInfo(path).path());
+    isJournal_ = QFileInfo(path).fileName() == JournalTable().FileName();
     SqlTable table;
     table.name = QuotedIdentifier(tableName_);
     {
@@ -153,6 +162,119 @@ void TableStore::CloseConnection() {
     connection_.Close();
     tableName_.clear();
     selectStored_.clear();
+    journal_ = Journal::None;
+    journalError_.clear();
+}
+
+void TableStore::ReadyJournal(bool may) {
+    if (isJournal_ || !connection_.IsOpen())
+        return;
+    if (!may) {
+        DetachJournal();
+        return;
+    }
+    if (journal_ == Journal::Attached && JournalStillAtPath())
+        return;
+    // Replaced since, or failed: the one at the path now is attached anew.
+    DetachJournal();
+    journal_ = Journal::None;
+    try {
+        if (JournalExists(journalPath_))
+            AttachJournal();
+    } catch (const EDatabaseError &error) {
+        DetachJournal();
+        journal_ = Journal::Unusable;
+        journalError_ = JournalWriteFailed(error.Message());
+        journalSystemError_ = error.SystemError();
+    }
+}
+
+void TableStore::AttachJournal() {
+    // The checks of a table file, before the engine opens it; the engine then opens it
+    // with the connection's own flags (never through a link).
+    TableFileChecks::RefuseUnlessRegularFile(journalPath_);
+    {
+        const QByteArray path = TableFileChecks::PathToOpen(journalPath_).toUtf8();
+        OneOffStatement attach(connection_, "ATTACH DATABASE ?1 AS journal");
+        sqlite3_bind_text64(attach.Get(), 1, path.constData(),
+                            static_cast<sqlite3_uint64>(path.size()), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        const int rc = sqlite3_step(attach.Get());
+        if (rc != SQLITE_DONE)
+            FailJournal(rc);
+    }
+    journal_ = Journal::Attached;
+    struct stat status {};
+    if (::stat(QFile::encodeName(journalPath_).constData(), &status) == 0) {
+        journalDevice_ = status.st_dev;
+        journalInode_ = status.st_ino;
+    }
+    // A commit over both files is atomic only with a rollback journal on each, written
+    // through to the disk.
+    sqlite3_exec(connection_.Handle(), "PRAGMA journal.journal_mode=DELETE", nullptr, nullptr,
+                 nullptr);
+    const int rc = sqlite3_exec(connection_.Handle(), "PRAGMA journal.synchronous=FULL", nullptr,
+                                nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        FailJournal(sqlite3_extended_errcode(connection_.Handle()));
+    RefuseUnlessJournalTable(connection_, "journal", journalPath_);
+}
+
+void TableStore::DetachJournal() {
+    if (journal_ == Journal::Attached || journal_ == Journal::Failed)
+        sqlite3_exec(connection_.Handle(), "DETACH DATABASE journal", nullptr, nullptr, nullptr);
+    journal_ = Journal::None;
+}
+
+bool TableStore::JournalStillAtPath() const {
+    struct stat status {};
+    return ::stat(QFile::encodeName(journalPath_).constData(), &status) == 0 &&
+           status.st_dev == journalDevice_ && status.st_ino == journalInode_;
+}
+
+void TableStore::FailJournal(int resultCode) const {
+    throw EDatabaseError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
+                         sqlite3_system_errno(connection_.Handle()));
+}
+
+void TableStore::RunRecord(const JournalEntry &entry) {
+    QByteArray table = TableName();
+    if (!isJournal_) {
+        switch (journal_) {
+        case Journal::None:
+            return;
+        case Journal::Unusable:
+            throw EDatabaseError(journalError_, journalSystemError_);
+        case Journal::Failed:
+        case Journal::Attached:
+            if (!JournalStillAtPath())
+                throw EDatabaseError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
+            table = "journal." + QuotedIdentifier(JournalTable().stem);
+            break;
+        }
+    }
+    const BoundStatement insert = JournalInsert(table, entry, '?');
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(connection_.Handle(), insert.sql.constData(),
+                                static_cast<int>(insert.sql.size()), &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        for (int i = 0; i < insert.parameters.size() && rc == SQLITE_OK; ++i) {
+            const QByteArray utf8 = insert.parameters[i].toString().toUtf8();
+            rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(),
+                                     static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(statement);
+    }
+    if (rc != SQLITE_DONE)
+        rc = sqlite3_extended_errcode(connection_.Handle());
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        if (!isJournal_)
+            journal_ = Journal::Failed;
+        FailJournal(rc);
+    }
 }
 
 void TableStore::ExecuteQuietly(const char *sql) {
@@ -271,7 +393,8 @@ void TableStore::CheckAgrees(bool agrees) {
 }
 
 void TableStore::CheckIntegrity() {
-    StatementUse check(connection_, "PRAGMA integrity_check(1)");
+    // The table's own file: an attached journal is not this table's.
+    StatementUse check(connection_, "PRAGMA main.integrity_check(1)");
     if (!check.Step() || ColumnText(check.Get(), 0) != QLatin1String("ok"))
         throw EDatabaseError(EngineMessage::ForResult(SQLITE_CORRUPT, connection_.Path()));
 }

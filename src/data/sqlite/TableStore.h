@@ -14,6 +14,12 @@ namespace sqlite {
 // Positions and cached rows follow this object's own writes; writes by other connections
 // are noticed only when OthersChanged() is asked, which TTable does at Open, Refresh and
 // Locate.
+//
+// The journal of the same directory ("日志.db") is attached to the connection before a
+// write transaction that may record begins, when it is there, with the checks and settings
+// of a table file; a record then commits with the write in one commit over both files. It
+// is detached again before a write without a record: attached, every write transaction
+// would take both files and commit over both, at twice the cost.
 class TableStore final : public SqlRowStore {
 public:
     const QString &Path() const { return connection_.Path(); }
@@ -36,6 +42,12 @@ private:
     std::optional<Row> FirstRow(const BoundStatement &statement) override;
     qint64 RunWrite(const BoundStatement &statement, bool mustChangeARow) override;
     void WriteBegun() override { CheckStillAtPath(); }
+    void ReadyJournal(bool may) override;
+    void RunRecord(const JournalEntry &entry) override;
+    void AttachJournal();
+    void DetachJournal();
+    bool JournalStillAtPath() const;
+    [[noreturn]] void FailJournal(int resultCode) const;
 
     qint64 Scalar(const QByteArray &sql);
     qint64 DataVersion();
@@ -55,6 +67,17 @@ private:
     QByteArray selectStored_; // the rows' select with every column as stored
     int storedCellLimit_ = 0; // bytes: the longest cell reading can need, four a character
     qint64 dataVersion_ = 0;
+
+    // Failed: attached, but attached anew before the next write (it may have been opened
+    // read-only, or be sound again).
+    enum class Journal { None, Attached, Failed, Unusable };
+    QString journalPath_;    // the journal beside the table file
+    bool isJournal_ = false; // the table is the journal itself
+    Journal journal_ = Journal::None;
+    QString journalError_; // why an Unusable journal cannot be written
+    int journalSystemError_ = 0;
+    dev_t journalDevice_ = 0; // the file attached
+    ino_t journalInode_ = 0;
 };
 
 } // namespace sqlite

@@ -1,0 +1,113 @@
+#include "ServerJournal.h"
+
+#include "Exceptions.h"
+#include "PgConnection.h"
+#include "ServerSchema.h"
+#include "TableStore.h"
+#include "sql/JournalSql.h"
+
+namespace postgres {
+
+namespace {
+const QString &Stem() {
+    return JournalTable().stem;
+}
+
+QByteArray LowerCEquals(const QByteArray &column, const QByteArray &mark) {
+    return "lower(" + column + "::text COLLATE \"C\") = " + mark;
+}
+
+class ServerJournalReader final : public SqlJournalReader {
+public:
+    ServerJournalReader(const QString &serviceFile, const JournalFilter &filter)
+        : SqlJournalReader(filter) {
+        connection_.SetSubject(Stem());
+        connection_.Open(serviceFile);
+        const QString schema = CurrentSchema(connection_);
+        if (!JournalIn(connection_, schema))
+            throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
+                                     .arg(connection_.Server().Shown()));
+        const QByteArray counter = Qualified(schema, kWriteCountTable);
+        const bool kept =
+            connection_
+                .Exec("SELECT EXISTS (SELECT FROM pg_attribute WHERE attrelid = "
+                      "to_regclass(quote_ident($1) || '.' || quote_ident($2)) AND attname = "
+                      "'行数' AND NOT attisdropped)",
+                      {schema, kWriteCountTable})
+                .Text(0, 0) == QLatin1String("t");
+        Use({.dialect = {.rowNumber = QuotedIdentifier(kRowNumberColumn),
+                         .mark = '$',
+                         .beginWrite = "BEGIN",
+                         .asText = "::text",
+                         .returningRowNumber = "",
+                         .caseFoldedEquals = LowerCEquals},
+             .table = Qualified(schema, Stem()),
+             .keptCount = kept ? "(SELECT \"行数\" FROM " + counter + " WHERE \"表\" = '" +
+                                     Stem().toUtf8() + "')"
+                               : QByteArray()});
+    }
+
+private:
+    QVector<std::optional<qint64>> Integers(const BoundStatement &statement) override {
+        const PgResult result = connection_.Exec(statement.sql, statement.parameters);
+        QVector<std::optional<qint64>> values;
+        if (result.Rows() > 0) {
+            for (int i = 0; i < result.Columns(); ++i)
+                values.append(result.IsNull(0, i) ? std::nullopt
+                                                  : std::optional(result.Integer(0, i)));
+        }
+        return values;
+    }
+    QVector<NumberedRow> NumberedRows(const BoundStatement &statement) override {
+        const PgResult result = connection_.Exec(statement.sql, statement.parameters);
+        QVector<NumberedRow> rows;
+        for (int r = 0; r < result.Rows(); ++r)
+            rows.append(
+                {result.Integer(r, 0),
+                 {result.Text(r, 1), result.Text(r, 2), result.Text(r, 3), result.Text(r, 4),
+                  result.Text(r, 5), result.Text(r, 6), result.Text(r, 7)}});
+        return rows;
+    }
+
+    PgConnection connection_;
+};
+} // namespace
+
+QByteArrayList JournalTableStatements(const QString &schema) {
+    return TableStatements(schema, JournalTable());
+}
+
+bool JournalIn(PgConnection &connection, const QString &schema) {
+    return connection
+               .Exec("SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
+                     {schema, Stem()})
+               .Text(0, 0) == QLatin1String("t");
+}
+
+bool ServerHasJournal(const QString &serviceFile) {
+    PgConnection connection;
+    connection.Open(serviceFile);
+    return JournalIn(connection, CurrentSchema(connection));
+}
+
+void RecordOnServer(const QString &serviceFile, const JournalEntry &entry) {
+    try {
+        PgConnection connection;
+        connection.SetSubject(Stem());
+        connection.Open(serviceFile);
+        const QString schema = CurrentSchema(connection);
+        if (!JournalIn(connection, schema))
+            return;
+        const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
+        connection.Exec(insert.sql, insert.parameters);
+    } catch (const EDatabaseError &error) {
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
+}
+
+std::unique_ptr<JournalReader> ReadServerJournal(const QString &serviceFile,
+                                                 const JournalFilter &filter) {
+    return std::make_unique<ServerJournalReader>(serviceFile, filter);
+}
+
+} // namespace postgres

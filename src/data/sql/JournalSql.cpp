@@ -1,0 +1,212 @@
+#include "sql/JournalSql.h"
+
+#include "ColumnTypes.h"
+
+#include <QDateTime>
+#include <QSysInfo>
+#include <algorithm>
+#include <limits>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+QString TimeText(const QDateTime &time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+// The account this process runs as; asked once, since the name service may be slow.
+QString SystemUser() {
+    static const QString user = [] {
+        const passwd *entry = getpwuid(geteuid());
+        return entry != nullptr && entry->pw_name != nullptr
+                   ? QString::fromLocal8Bit(entry->pw_name)
+                   : QString::number(geteuid());
+    }();
+    return user;
+}
+
+// The distance from `low` to `high`, which may span the whole 64-bit range.
+quint64 Span(qint64 low, qint64 high) {
+    return static_cast<quint64>(high) - static_cast<quint64>(low);
+}
+
+int AsPosition(qint64 count) {
+    return static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+}
+} // namespace
+
+const QVector<ColumnInfo> &JournalColumns() {
+    static const QVector<ColumnInfo> columns = [] {
+        QVector<ColumnInfo> infos;
+        for (const ColumnDef &column : JournalTable().columns)
+            infos.append(ColumnFromDeclaredType(column.name, column.type));
+        return infos;
+    }();
+    return columns;
+}
+
+RowStore::Values JournalValues(const JournalEntry &entry) {
+    const QStringList texts{TimeText(QDateTime::currentDateTimeUtc()),
+                            QSysInfo::machineHostName(),
+                            SystemUser(),
+                            entry.operatorNo.isEmpty() ? JournalOperator() : entry.operatorNo,
+                            entry.event,
+                            entry.target,
+                            CutToCharacters(entry.details, kJournalDetailsLimit)};
+    RowStore::Values values;
+    const QVector<ColumnInfo> &columns = JournalColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString text = CutToWidth(texts.value(i), columns[i].size);
+        values.append(text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    return values;
+}
+
+BoundStatement JournalInsert(const QByteArray &table, const JournalEntry &entry, char mark) {
+    return InsertStatement(table, JournalColumns(), JournalValues(entry), mark);
+}
+
+QString JournalWriteFailed(const QString &reason) {
+    return QStringLiteral("无法写入日志：%1").arg(reason);
+}
+
+QByteArray SqlJournalReader::Conditions(QVector<QVariant> &parameters) const {
+    const SqlDialect &dialect = source_.dialect;
+    auto next = [&](const QVariant &value) {
+        parameters.append(value);
+        return dialect.Parameter(static_cast<int>(parameters.size()));
+    };
+    const QByteArray time = QuotedIdentifier(JournalCol::Time);
+    QByteArrayList conditions;
+    if (!filter_.operatorNo.isEmpty())
+        conditions << dialect.caseFoldedEquals(QuotedIdentifier(JournalCol::Operator),
+                                               next(AsciiLower(filter_.operatorNo)));
+    if (!filter_.event.isEmpty())
+        conditions << QuotedIdentifier(JournalCol::Event) + " = " + next(filter_.event);
+    // The times are all of one form, so that their text sorts as the times do.
+    if (filter_.since.isValid())
+        conditions << time + " >= " + next(TimeText(filter_.since));
+    if (filter_.until.isValid())
+        conditions << time + " < " + next(TimeText(filter_.until));
+    return conditions.join(" AND ");
+}
+
+void SqlJournalReader::Settle() {
+    if (settled_)
+        return;
+    const SqlDialect &dialect = source_.dialect;
+    const QByteArray &number = dialect.rowNumber;
+    // One statement, one look: the kept count holds the rows up to that newest one.
+    const auto ends = Integers({"SELECT max(" + number + "), min(" + number + ")" +
+                                    (source_.keptCount.isEmpty() ? "" : ", " + source_.keptCount) +
+                                    " FROM " + source_.table,
+                                {}});
+    if (!ends.value(0)) {
+        count_ = 0;
+        settled_ = true;
+        return;
+    }
+    high_ = *ends[0];
+    low_ = *ends[1];
+    QVector<QVariant> parameters;
+    const QByteArray conditions = Conditions(parameters);
+    const std::optional<qint64> kept = ends.value(2);
+    if (conditions.isEmpty() && kept && *kept > 0 &&
+        static_cast<quint64>(*kept - 1) <= Span(low_, high_)) {
+        count_ = AsPosition(*kept);
+    } else {
+        // Through the index that serves the filter: its entries hold the row numbers.
+        parameters.append(high_);
+        const auto counted = Integers(
+            {"SELECT count(*), min(" + number + "), max(" + number + ") FROM " + source_.table +
+                 " WHERE " + (conditions.isEmpty() ? QByteArray() : conditions + " AND ") + number +
+                 " <= " + dialect.Parameter(static_cast<int>(parameters.size())),
+             parameters});
+        count_ = AsPosition(counted.value(0).value_or(0));
+        if (count_ > 0) {
+            low_ = *counted[1];
+            high_ = *counted[2];
+        }
+    }
+    settled_ = true;
+}
+
+int SqlJournalReader::Count() {
+    Settle();
+    return count_;
+}
+
+QVector<SqlJournalReader::NumberedRow> SqlJournalReader::Block(int first, int count) {
+    const SqlDialect &dialect = source_.dialect;
+    const QByteArray &number = dialect.rowNumber;
+    QByteArrayList columns;
+    for (const ColumnInfo &column : JournalColumns())
+        columns << "substr(" + QuotedIdentifier(column.name) + ", 1, " +
+                       QByteArray::number(column.size > 0 ? column.size : kJournalDetailsLimit) +
+                       ")";
+    const QByteArray select =
+        "SELECT " + number + ", " + columns.join(", ") + " FROM " + source_.table + " WHERE ";
+    QVector<QVariant> parameters;
+    auto next = [&](const QVariant &value) {
+        parameters.append(value);
+        return dialect.Parameter(static_cast<int>(parameters.size()));
+    };
+    if (static_cast<quint64>(count_ - 1) == Span(low_, high_)) {
+        // Every row number between the ends is let through.
+        const qint64 top = high_ - first;
+        const QByteArray lowest = next(top - (count - 1));
+        return NumberedRows({select + number + " BETWEEN " + lowest + " AND " + next(top) +
+                                 " ORDER BY " + number + " DESC",
+                             parameters});
+    }
+    // The nearest positions read already: one newer than `first`, one older than `last`.
+    const int last = first + count - 1;
+    auto older = anchors_.upper_bound(last);
+    auto newer = anchors_.lower_bound(first);
+    const bool hasNewer = newer != anchors_.begin();
+    if (hasNewer)
+        --newer;
+    const int fromNewer = first - (hasNewer ? newer->first + 1 : 0);
+    const int fromOlder = (older != anchors_.end() ? older->first - 1 : count_ - 1) - last;
+    const bool downward = fromNewer <= fromOlder;
+
+    QByteArray where = Conditions(parameters);
+    if (!where.isEmpty())
+        where += " AND ";
+    const QByteArray lowest = next(low_);
+    where += number + " BETWEEN " + lowest + " AND " + next(high_);
+    if (downward && hasNewer)
+        where += " AND " + number + " < " + next(newer->second);
+    if (!downward && older != anchors_.end())
+        where += " AND " + number + " > " + next(older->second);
+    const QByteArray limit = next(count);
+    const QByteArray offset = next(downward ? fromNewer : fromOlder);
+    QVector<NumberedRow> rows =
+        NumberedRows({select + where + " ORDER BY " + number + (downward ? " DESC" : " ASC") +
+                          " LIMIT " + limit + " OFFSET " + offset,
+                      parameters});
+    if (!downward)
+        std::reverse(rows.begin(), rows.end());
+    // A block that came back short (rows pruned meanwhile) places nothing for certain.
+    if (rows.size() == count) {
+        anchors_[first] = rows.first().number;
+        anchors_[last] = rows.last().number;
+    }
+    return rows;
+}
+
+QVector<JournalRow> SqlJournalReader::Rows(int position, int count, bool oldestFirst) {
+    Settle();
+    if (position < 0 || count <= 0 || position >= count_)
+        return {};
+    count = std::min(count, count_ - position);
+    const int first = oldestFirst ? count_ - position - count : position;
+    const QVector<NumberedRow> block = Block(first, count);
+    QVector<JournalRow> rows;
+    rows.reserve(block.size());
+    for (const NumberedRow &numbered : block)
+        rows.append(numbered.row);
+    if (oldestFirst)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}

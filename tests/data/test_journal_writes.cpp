@@ -1,0 +1,255 @@
+// A table object's writes with their journal records: what a rule sees of each change, a
+// record stored with its write or neither, a journal that cannot be written refusing the
+// change (the pending edit kept), and a directory without a journal working as before.
+// On the files, and with RENSHI_TEST_STORE=server on a server read directly.
+
+#include "Exceptions.h"
+#include "ImmutableFile.h"
+#include "Journal.h"
+#include "Schema.h"
+#include "Table.h"
+#include "TableFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+QString JournalFile(const QString &directory) {
+    return QDir(directory).filePath(JournalTable().FileName());
+}
+
+QStringList JournalTargets(const QString &directory) {
+    return fixture::Column(JournalFile(directory),
+                           QStringLiteral("SELECT 对象 FROM 日志 ORDER BY rowid"));
+}
+
+QStringList Names(const QString &directory) {
+    return fixture::Column(QDir(directory).filePath(QStringLiteral("身份.db")),
+                           QStringLiteral("SELECT 名称 FROM 身份 ORDER BY rowid"));
+}
+
+// A rule recording every change as its kind, target the first column's value.
+JournalRule EveryChange(QVector<TableChange> *seen = nullptr) {
+    return [seen](const TableChange &change) -> std::optional<JournalEntry> {
+        if (seen != nullptr)
+            seen->append(change);
+        const QStringList &values = change.after.isEmpty() ? change.before : change.after;
+        return JournalEntry{QStringLiteral("tester"), JournalEvent::IdentityChanged,
+                            values.value(0), values.join(QLatin1Char('|'))};
+    };
+}
+
+// The journal refuses every insert: on the files a file nobody may write (chattr +i, or
+// chmod for a user that is not root), on the server a trigger.
+class RefusingJournal {
+public:
+    explicit RefusingJournal(const QString &directory) : path_(JournalFile(directory)) {
+        if (fixture::OnServer()) {
+            fixture::server::Exec(
+                path_, QStringLiteral("CREATE FUNCTION 拒绝() RETURNS trigger LANGUAGE "
+                                      "plpgsql AS $$ BEGIN RAISE insufficient_privilege; "
+                                      "END $$; CREATE TRIGGER 拒绝 BEFORE INSERT ON 日志 "
+                                      "FOR EACH ROW EXECUTE FUNCTION 拒绝();"));
+            set_ = true;
+            return;
+        }
+        immutable_ = std::make_unique<ImmutableFile>(path_);
+        set_ = immutable_->IsSet() || (geteuid() != 0 && ::chmod(qPrintable(path_), 0444) == 0);
+    }
+    ~RefusingJournal() {
+        if (fixture::OnServer())
+            fixture::server::Exec(path_, QStringLiteral("DROP TRIGGER 拒绝 ON 日志;"));
+        else if (immutable_ && !immutable_->IsSet())
+            ::chmod(qPrintable(path_), 0600);
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    QString path_;
+    std::unique_ptr<ImmutableFile> immutable_;
+    bool set_ = false;
+};
+
+} // namespace
+
+class TestJournalWrites : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        fixture::CreateTable(dir_->path(), IdentityTable());
+        fixture::CreateTable(dir_->path(), JournalTable());
+        fixture::Exec(QDir(dir_->path()).filePath(QStringLiteral("身份.db")),
+                      QStringLiteral("INSERT INTO 身份 (编号, 名称) VALUES ('L1', '一级'), "
+                                     "('L2', '二级');"));
+        table_ = std::make_unique<TTable>(QStringLiteral("Table1"));
+        table_->SetDatabaseName(dir_->path());
+        table_->SetTableName(QStringLiteral("身份"));
+        table_->Open();
+    }
+    void cleanup() {
+        table_.reset();
+        dir_.reset();
+    }
+
+    void theRuleSeesEachChangeAndItsRecordIsStored() {
+        QVector<TableChange> seen;
+        table_->SetJournalRule(EveryChange(&seen));
+        table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+        table_->Post();
+        table_->Append();
+        table_->FieldByName(QStringLiteral("编号")).SetAsString(QStringLiteral("L3"));
+        table_->Post();
+        table_->First();
+        table_->Delete();
+        QCOMPARE(seen.size(), 3);
+        const QStringList columns{QStringLiteral("编号"), QStringLiteral("名称")};
+        QCOMPARE(seen[0].kind, TableChange::Kind::Updated);
+        QCOMPARE(seen[0].columns, columns);
+        QCOMPARE(seen[0].before, (QStringList{"L1", "一级"}));
+        QCOMPARE(seen[0].after, (QStringList{"L1", "首级"}));
+        QCOMPARE(seen[1].kind, TableChange::Kind::Inserted);
+        QCOMPARE(seen[1].before, QStringList());
+        QCOMPARE(seen[1].after, (QStringList{"L3", ""}));
+        QCOMPARE(seen[2].kind, TableChange::Kind::Deleted);
+        QCOMPARE(seen[2].before, (QStringList{"L1", "首级"}));
+        QCOMPARE(seen[2].after, QStringList());
+        QCOMPARE(JournalTargets(dir_->path()), (QStringList{"L1", "L3", "L1"}));
+        QCOMPARE(Names(dir_->path()), (QStringList{"二级", "<null>"}));
+    }
+
+    void aRuleGivingNoRecordRecordsNothing() {
+        table_->SetJournalRule([](const TableChange &) { return std::nullopt; });
+        table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+        table_->Post();
+        QCOMPARE(JournalTargets(dir_->path()), QStringList());
+        QCOMPARE(Names(dir_->path()).value(0), QStringLiteral("首级"));
+    }
+
+    // Inside a transaction a record is undone with it, and kept with it.
+    void aRecordInATransactionGoesWithIt_data() {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("rolled back") << false;
+        QTest::newRow("committed") << true;
+    }
+    void aRecordInATransactionGoesWithIt() {
+        QFETCH(bool, commit);
+        table_->SetJournalRule(EveryChange());
+        table_->StartTransaction();
+        table_->Record(
+            {QStringLiteral("tester"), JournalEvent::OperatorAdded, QStringLiteral("first"), {}});
+        table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+        table_->Post();
+        if (commit)
+            table_->Commit();
+        else
+            table_->Rollback();
+        QCOMPARE(JournalTargets(dir_->path()),
+                 commit ? (QStringList{"first", "L1"}) : QStringList());
+        QCOMPARE(Names(dir_->path()).value(0),
+                 commit ? QStringLiteral("首级") : QStringLiteral("一级"));
+    }
+
+    // A journal that exists and cannot be written: the change is not stored, the error
+    // names the journal, and the edit stays pending for another try.
+    void aChangeWhoseRecordCannotBeWrittenIsNotStored_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"update", "insert", "delete"}) {
+            QTest::addRow("refusing, %s", change) << "refusing" << change;
+            if (!fixture::OnServer()) {
+                QTest::addRow("damaged, %s", change) << "damaged" << change;
+                QTest::addRow("a link, %s", change) << "link" << change;
+            }
+        }
+    }
+    void aChangeWhoseRecordCannotBeWrittenIsNotStored() {
+        QFETCH(QString, fault);
+        QFETCH(QString, change);
+        const QString journal = JournalFile(dir_->path());
+        std::unique_ptr<RefusingJournal> refusing;
+        if (fault == QLatin1String("refusing")) {
+            refusing = std::make_unique<RefusingJournal>(dir_->path());
+            if (!refusing->IsSet())
+                QSKIP("no way to make the journal unwritable here");
+        } else if (fault == QLatin1String("damaged")) {
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            QFile::rename(journal, journal + QStringLiteral(".real"));
+            QVERIFY(QFile::link(journal + QStringLiteral(".real"), journal));
+        }
+        table_->SetJournalRule(EveryChange());
+        const TDataSetState pendingState =
+            change == QLatin1String("insert") ? TDataSetState::dsInsert : TDataSetState::dsEdit;
+        if (change == QLatin1String("insert"))
+            table_->Append();
+        else
+            table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("新名"));
+        try {
+            if (change == QLatin1String("delete"))
+                table_->Delete();
+            else
+                table_->Post();
+            QFAIL("stored a change without its record");
+        } catch (const EDatabaseError &error) {
+            QVERIFY2(error.Message().startsWith(QStringLiteral("无法写入日志：")),
+                     qPrintable(error.Message()));
+            QVERIFY2(error.Message().contains(fixture::NameInMessages(journal)),
+                     qPrintable(error.Message()));
+        }
+        QCOMPARE(Names(dir_->path()), (QStringList{"一级", "二级"}));
+        QCOMPARE(table_->State(), pendingState);
+        QCOMPARE(table_->FieldByName(QStringLiteral("名称")).AsString(), QStringLiteral("新名"));
+        refusing.reset();
+        // Once the journal is sound again the same edit goes in with its record.
+        if (fault != QLatin1String("refusing")) {
+            QFile::remove(journal);
+            fixture::CreateTable(dir_->path(), JournalTable());
+        }
+        if (change == QLatin1String("delete"))
+            table_->Delete();
+        else
+            table_->Post();
+        QCOMPARE(JournalTargets(dir_->path()).size(), 1);
+    }
+
+    // No journal: every write as before, without a word and without a journal made.
+    void withoutAJournalWritesAreAsBefore() {
+        fixture::RemoveTable(JournalFile(dir_->path()));
+        if (fixture::OnServer())
+            fixture::Exec(JournalFile(dir_->path()),
+                          QStringLiteral("DELETE FROM 变更计数 WHERE 表 = '日志';"));
+        table_->SetJournalRule(EveryChange());
+        table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+        table_->Post();
+        table_->StartTransaction();
+        table_->Record({QStringLiteral("tester"), JournalEvent::SignedOut, {}, {}});
+        table_->Delete();
+        table_->Commit();
+        QCOMPARE(Names(dir_->path()), (QStringList{"二级"}));
+        QVERIFY(!HasJournal(dir_->path()));
+        // A journal made while the table is open is written from the next write on.
+        fixture::CreateTable(dir_->path(), JournalTable());
+        table_->Edit();
+        table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("次级"));
+        table_->Post();
+        QCOMPARE(JournalTargets(dir_->path()), QStringList{"L2"});
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TTable> table_;
+};
+
+QTEST_GUILESS_MAIN(TestJournalWrites)
+#include "test_journal_writes.moc"
