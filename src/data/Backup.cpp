@@ -129,7 +129,14 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
                              0600);
         const QString folder = work.Name(backup::StampedName(kBackupPrefix, manifest.time));
         progress.Report(1, 1);
-        return {folder, manifest};
+        BackupDone done{folder, manifest, {}};
+        try {
+            RecordAt(directory, {QString(), JournalEvent::BackedUp, folder,
+                                 backup::BackupDetails(folder, manifest)});
+        } catch (const EDatabaseError &e) {
+            done.journalWarning = e.Message();
+        }
+        return done;
     } catch (const EBackupCancelled &) {
         throw;
     } catch (const EDatabaseError &e) {

@@ -13,9 +13,11 @@
 // (manifest.json) naming the source, the time, and each file's rows and SHA-256. A backup
 // of either store restores into either.
 //
-// The journal is history, never rolled back: a restore leaves the data directory's own
-// journal as it is (its rows included) and records itself there; the backup's journal is
-// put in place only where the table files have none.
+// Both are recorded in the data directory's journal (数据备份, 数据恢复; 对象 the backup
+// folder). The journal is history, never rolled back: a restore leaves the directory's own
+// journal as it is (its rows included) and records itself there, in the same step as the
+// tables (refused when the journal cannot be written); the backup's journal is put in place
+// only where the table files have none.
 
 // The manifest's format this program writes; a backup of a newer one is refused.
 inline constexpr int kBackupFormat = 1;
@@ -60,6 +62,9 @@ struct BackupManifest {
 struct BackupDone {
     QString folder; // the backup, without a trailing separator
     BackupManifest manifest;
+    // Why the backup could not be recorded in the journal; empty when it was, or when there
+    // is no journal. The backup is whole all the same.
+    QString journalWarning;
 };
 
 // Backs up the tables of the data directory `directory` into a new folder in

@@ -10,6 +10,7 @@
 #include "backup/Manifest.h"
 #include "backup/Sha256.h"
 #include "backup/Stores.h"
+#include "sqlite/PendingRecord.h"
 #include "sqlite/TableFileChecks.h"
 #include "sqlite/TableSnapshot.h"
 
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,13 @@ RestoreDone RestoreOnFiles(const QString &folder, const BackupManifest &manifest
                 directory, backup::StampedName(kSetAsidePrefix, QDateTime::currentDateTime()),
                 shared ? 02770 : 0700);
         }
+        const JournalEntry entry{QString(), JournalEvent::Restored, QDir(folder).absolutePath(),
+                                 backup::RestoreDetails(folder, manifest, done.setAside)};
+        // The directory's journal is held from before the first move: one that cannot be
+        // written refuses the restore before anything moves.
+        std::optional<sqlite::PendingRecord> record;
+        if (done.journalKept)
+            record.emplace(dir.filePath(JournalTable().FileName()), entry);
         for (const TableDef &def : std::as_const(defs)) {
             const QString path = dir.filePath(def.FileName());
             if (Exists(path)) {
@@ -132,6 +141,10 @@ RestoreDone RestoreOnFiles(const QString &folder, const BackupManifest &manifest
         backup::SyncPath(directory);
         if (!done.setAside.isEmpty())
             backup::SyncPath(done.setAside);
+        if (record)
+            record->Commit();
+        else if (done.journalPutInPlace)
+            RecordAt(directory, entry);
     } catch (...) {
         moves.Undo();
         if (!done.setAside.isEmpty())
@@ -154,6 +167,8 @@ RestoreDone RestoreOnServer(const QString &folder, const BackupManifest &manifes
     else
         done.journalLeftOut = manifest.Find(JournalTable().stem) != nullptr;
     CopyTableFiles(folder, server, [&](qint64 rows) { return progress.Report(rows, total); });
+    server.Record({QString(), JournalEvent::Restored, QDir(folder).absolutePath(),
+                   backup::RestoreDetails(folder, manifest, {})});
     server.Commit();
     return done;
 }

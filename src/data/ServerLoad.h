@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BulkLoad.h"
+#include "Journal.h"
 
 #include <memory>
 
@@ -23,6 +24,11 @@ public:
     QString Server() const;
     // Whether the schema holds the table `stem` (the journal's, say).
     bool HasTable(const QString &stem);
+
+    // Records `entry` in the schema's journal, in the load's transaction: it is kept only
+    // with the rows. Nothing where there is no journal. Throws EDatabaseError naming the
+    // journal.
+    void Record(const JournalEntry &entry);
 
     void StartTable(const TableDef &def) override;
     void Insert(const RowStore::Values &values) override;

@@ -95,7 +95,11 @@ void Run(QWidget *parent, const QString &directory, const std::function<bool()> 
             e.SystemError());
     }
     dialog.hide();
-    Application->ShowMessage(DoneText(done.folder));
+    // A journal that could not take the record does not undo a backup that is whole.
+    Application->ShowMessage(done.journalWarning.isEmpty()
+                                 ? DoneText(done.folder)
+                                 : DoneText(done.folder) + QLatin1Char('\n') +
+                                       QStringLiteral("备份没有记入日志：") + done.journalWarning);
 }
 
 } // namespace DataBackup

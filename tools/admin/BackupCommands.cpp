@@ -4,6 +4,7 @@
 #include "Backup.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "Journal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,8 +100,17 @@ QString Shown(const QString &path) {
 
 } // namespace
 
+namespace {
+// Who the journal names for the tool's events.
+void ActAsTool() {
+    if (JournalOperator().isEmpty())
+        SetJournalOperator(QStringLiteral("renshi-admin"));
+}
+} // namespace
+
 void RunBackup(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
+    ActAsTool();
     const QString destination = args.positional.first();
     const InterruptGuard guard;
     BackupDone done;
@@ -113,10 +123,13 @@ void RunBackup(const Arguments &args) {
     }
     Say(QStringLiteral("已备份 %1（%2）").arg(RowsText(done.manifest), done.manifest.Source()));
     Say(QStringLiteral("备份已完成：%1").arg(Shown(done.folder)));
+    if (!done.journalWarning.isEmpty())
+        Warn(QStringLiteral("备份没有记入日志：%1").arg(done.journalWarning));
 }
 
 void RunRestore(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
+    ActAsTool();
     const QString folder = args.positional.first();
     const InterruptGuard guard;
     RestoreDone done;

@@ -46,6 +46,29 @@ QString ProgramVersion() {
     return QStringLiteral("renshi " RENSHI_VERSION);
 }
 
+QString BackupDetails(const QString &folder, const BackupManifest &manifest) {
+    QStringList names{QStringLiteral("文件夹")};
+    QStringList values{QDir::toNativeSeparators(folder)};
+    for (const BackupTable &table : manifest.tables) {
+        names << table.table;
+        values << QString::number(table.rows);
+    }
+    return FieldPairDetails(names, values);
+}
+
+QString RestoreDetails(const QString &folder, const BackupManifest &manifest,
+                       const QString &setAside) {
+    QStringList names{QStringLiteral("文件夹"), QStringLiteral("来源"), QStringLiteral("备份时间")};
+    QStringList values{QDir::toNativeSeparators(QDir(folder).absolutePath()),
+                       manifest.store + QLatin1Char(' ') + manifest.Source(),
+                       TimeText(manifest.time)};
+    if (!setAside.isEmpty()) {
+        names << QStringLiteral("原表移到");
+        values << QDir::toNativeSeparators(setAside);
+    }
+    return FieldPairDetails(names, values);
+}
+
 QString AboutBackup(const QString &folder) {
     return QStringLiteral("备份 '%1'").arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
 }

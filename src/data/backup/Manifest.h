@@ -24,6 +24,14 @@ QByteArray ManifestJson(const BackupManifest &manifest);
 // twice, rows or a hash that cannot be.
 BackupManifest ParseManifest(const QByteArray &json, const QString &folder);
 
+// The journal's details of a backup: the folder and each table's rows,
+// "文件夹：/x/人事备份-…；人员：3；身份：2；权限：2".
+QString BackupDetails(const QString &folder, const BackupManifest &manifest);
+// Of a restore: the folder, the source and the moment of the backup, and where the tables
+// went (files), "文件夹：…；来源：表文件 /x；备份时间：2026-12-17T15:32:36.123Z；原表移到：…".
+QString RestoreDetails(const QString &folder, const BackupManifest &manifest,
+                       const QString &setAside);
+
 // "备份 '<folder>' …": the start of every message about a backup.
 QString AboutBackup(const QString &folder);
 

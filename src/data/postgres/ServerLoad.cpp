@@ -2,8 +2,10 @@
 
 #include "Exceptions.h"
 #include "PgConnection.h"
+#include "ServerJournal.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
+#include "sql/JournalSql.h"
 
 namespace {
 // Rows sent in one statement: a round trip per row would be most of a load's time.
@@ -74,6 +76,22 @@ bool ServerLoad::HasTable(const QString &stem) {
                .Exec("SELECT to_regclass($1) IS NOT NULL",
                      {QString::fromUtf8(postgres::Qualified(state_->schema, stem))})
                .Text(0, 0) == QLatin1String("t");
+}
+
+void ServerLoad::Record(const JournalEntry &entry) {
+    state_->Send();
+    try {
+        state_->Begin();
+        PgConnection &connection = state_->connection;
+        if (!postgres::JournalIn(connection, state_->schema))
+            return;
+        connection.SetSubject(JournalTable().stem);
+        const BoundStatement insert =
+            JournalInsert(postgres::Qualified(state_->schema, JournalTable().stem), entry, '$');
+        connection.Exec(insert.sql, insert.parameters);
+    } catch (const EDatabaseError &error) {
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
 }
 
 void ServerLoad::StartTable(const TableDef &def) {

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sqlite {
@@ -42,6 +44,19 @@ int SystemErrorOf(sqlite3 *db, int rc) {
     default:
         return 0;
     }
+}
+
+// How long a file after the first of a round is waited for.
+constexpr qint64 kMomentMs = 20;
+
+int OnBusy(void *context, int count) {
+    auto *wait = static_cast<LockWait *>(context);
+    if (count == 0)
+        wait->waiting.start();
+    if (wait->waiting.elapsed() > wait->patienceMs || wait->clock.elapsed() > kLockWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    return 1;
 }
 
 // A read-error code of the source side of a backup step, against one of writing the copy.
@@ -121,18 +136,20 @@ TableSnapshot::TableSnapshot(const QStringList &files, const QStringList &tables
         if (rc != SQLITE_DONE)
             Fail(sqlite3_extended_errcode(db), i);
     }
-    // No waiting inside the engine while some files are held: the waiting is done here,
-    // holding none.
-    sqlite3_busy_timeout(db, 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (!TakeReadLocks(tables)) {
+    LockWait wait;
+    sqlite3_busy_handler(db, OnBusy, &wait);
+    wait.clock.start();
+    int first = 0;
+    for (;;) {
+        first = TakeReadLocks(tables, first, wait);
+        if (first < 0)
+            break;
         if (stillWanted && !stillWanted())
             throw EBackupCancelled();
-        if (waited.elapsed() > kLockWaitMs)
-            throw EDatabaseError(EngineMessage::ForResult(SQLITE_BUSY, files.first()));
-        QThread::msleep(2);
+        if (wait.clock.elapsed() > kLockWaitMs)
+            throw EDatabaseError(EngineMessage::ForResult(SQLITE_BUSY, files[first]));
     }
+    sqlite3_busy_handler(db, nullptr, nullptr);
 }
 
 TableSnapshot::~TableSnapshot() {
@@ -152,12 +169,18 @@ void TableSnapshot::Fail(int resultCode, int index) const {
     throw EDatabaseError(EngineMessage::ForResult(code, files_[index]), SystemErrorOf(db, code));
 }
 
-bool TableSnapshot::TakeReadLocks(const QStringList &tables) {
+int TableSnapshot::TakeReadLocks(const QStringList &tables, int first, LockWait &wait) {
     sqlite3 *db = connection_.Handle();
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         Fail(SQLITE_OK, 0);
     reading_ = true;
+    QVector<int> order{first};
     for (int i = 0; i < files_.size(); ++i) {
+        if (i != first)
+            order << i;
+    }
+    for (const int i : std::as_const(order)) {
+        wait.patienceMs = i == first ? kLockWaitMs : kMomentMs;
         // Reading the file's schema takes its shared lock, held until the transaction ends.
         Statement find(db, "SELECT name FROM " + Schema(i) +
                                ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
@@ -175,10 +198,10 @@ bool TableSnapshot::TakeReadLocks(const QStringList &tables) {
         if (rc == SQLITE_DONE)
             throw EDatabaseError(EngineMessage::WithoutTable(files_[i], tables[i]));
         if (Busy(code))
-            return false;
+            return i;
         Fail(code, i);
     }
-    return true;
+    return -1;
 }
 
 qint64 TableSnapshot::Bytes(int index) {

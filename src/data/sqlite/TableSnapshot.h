@@ -6,17 +6,28 @@
 
 #include "SqliteConnection.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace sqlite {
 
+// How the snapshot waits for a file a writer is committing: the first file of a round as
+// long as a table object would, holding no other; each further one only a moment.
+struct LockWait {
+    qint64 patienceMs = 0; // for the file being taken
+    QElapsedTimer clock;   // since the first round
+    QElapsedTimer waiting; // for the file being taken
+};
+
 // The table files of a data directory read as one moment: one connection, the files after
-// the first ATTACHed to it, and one read transaction across all of them. The transaction
-// is taken only when every file can be read at once: a file being committed (with others,
-// in one write that spans them) is waited for by letting go of all and trying again,
-// never by holding some while another is written.
+// the first ATTACHed to it, and one read transaction across all of them, taken file by
+// file in the order given. A writer commits the files of one write in its connection's
+// order, holding each until all are written; taking them in the same order (the journal
+// last, as every table object attaches it) never waits for one that such a writer holds
+// while it waits for one held here. A writer of another order is let through: a file that
+// stays busy for more than a moment lets all go, and the next round starts with it.
 class TableSnapshot {
 public:
     // `files`: the paths, each holding the table of the same index in `tables`. Throws
@@ -42,7 +53,9 @@ public:
 private:
     QByteArray Schema(int index) const;
     [[noreturn]] void Fail(int resultCode, int index) const;
-    bool TakeReadLocks(const QStringList &tables);
+    // Takes the shared lock of every file, file `first` first: -1 when all are held, else
+    // the index of a file found busy, with none held.
+    int TakeReadLocks(const QStringList &tables, int first, LockWait &wait);
 
     SqliteConnection connection_;
     QStringList files_;
