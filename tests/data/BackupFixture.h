@@ -21,20 +21,67 @@ inline QString PathIn(const QString &directory, const TableDef &def) {
     return QDir(directory).filePath(def.FileName());
 }
 
+// A directory of either store in one test: one that names a server (its service file
+// written by the fixture) is worked on there, any other through its files.
+inline bool NamesServer(const QString &directory) {
+    return QFileInfo::exists(QDir(directory).filePath(kServerFileName));
+}
+
+inline void Exec(const QString &path, const QString &sql) {
+    if (NamesServer(QFileInfo(path).absolutePath()))
+        return fixture::server::Exec(path, sql);
+    sqlite3 *db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const QByteArray message = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        qFatal("backup fixture SQL failed: %s\n%s", message.constData(), qPrintable(sql));
+}
+
+inline QStringList Column(const QString &path, const QString &sql) {
+    if (NamesServer(QFileInfo(path).absolutePath()))
+        return fixture::server::Column(path, sql);
+    sqlite3 *db = nullptr;
+    QStringList values;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("backup fixture query failed: %s", sqlite3_errmsg(db));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        values << QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return values;
+}
+
+inline void CreateTable(const QString &directory, const TableDef &def) {
+    if (NamesServer(directory))
+        return fixture::server::CreateTable(directory, def);
+    CreateTableFile(directory, def);
+}
+
 // The three tables with two operators, two identities and their permission rows, and the
-// journal with one record when `withJournal`, all in the directory's store.
+// journal with one record when `withJournal`, all in the directory's store. A server's
+// directory is made with fixture::server::SchemaOf first.
 inline void MakeTables(const QString &directory, bool withJournal) {
     for (const TableDef &def : AllTables())
-        fixture::CreateTable(directory, def);
-    fixture::AddPeople(PathIn(directory, PersonnelTable()), {{"A01", "张三"}, {"B02", "李四"}});
-    fixture::Exec(PathIn(directory, IdentityTable()),
-                  "INSERT INTO 身份 (编号, 名称) VALUES ('L1', '一级'); "
-                  "INSERT INTO 身份 (编号, 名称) VALUES ('L2', '二级');");
-    fixture::Exec(PathIn(directory, PermissionTable()),
-                  "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L1', 1); "
-                  "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L2', 0);");
+        CreateTable(directory, def);
+    Exec(PathIn(directory, PersonnelTable()),
+         "INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, 密级名称, 失败次数) VALUES "
+         "('A01', '', '张三', 'L1', '一级', 0); INSERT INTO 人员 (编号, 口令, 姓名, 密级编号, "
+         "密级名称, 失败次数) VALUES ('B02', '', '李四', 'L2', '二级', 3);");
+    Exec(PathIn(directory, IdentityTable()),
+         "INSERT INTO 身份 (编号, 名称) VALUES ('L1', '一级'); "
+         "INSERT INTO 身份 (编号, 名称) VALUES ('L2', '二级');");
+    Exec(PathIn(directory, PermissionTable()),
+         "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L1', true); "
+         "INSERT INTO 权限 (权限编号, 系统维护) VALUES ('L2', false);");
     if (withJournal) {
-        fixture::CreateTable(directory, JournalTable());
+        CreateTable(directory, JournalTable());
         RecordAt(directory, {QStringLiteral("A01"), JournalEvent::SignedIn, "A01", {}});
     }
 }
@@ -51,9 +98,9 @@ inline QStringList Rows(const QString &directory, const TableDef &def) {
         else
             columns << QStringLiteral("coalesce(CAST(\"%1\" AS TEXT), '')").arg(column.name);
     }
-    return fixture::Column(PathIn(directory, def),
-                           QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
-                               .arg(columns.join(QStringLiteral(" || '|' || ")), def.stem));
+    return Column(PathIn(directory, def),
+                  QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
+                      .arg(columns.join(QStringLiteral(" || '|' || ")), def.stem));
 }
 
 // The three tables' rows, one list.
@@ -65,8 +112,8 @@ inline QStringList AllRows(const QString &directory) {
 }
 
 inline QStringList Events(const QString &directory) {
-    return fixture::Column(PathIn(directory, JournalTable()),
-                           "SELECT \"事件\" FROM \"日志\" ORDER BY rowid");
+    return Column(PathIn(directory, JournalTable()),
+                  "SELECT \"事件\" FROM \"日志\" ORDER BY rowid");
 }
 
 // Every entry under `folder` with its bytes' hash (folders marked "/"), so that two

@@ -126,7 +126,7 @@ private slots:
                                   "'职员');")
                        .arg(i)
                        .arg(QString(100, 'h'));
-        fixture::Exec(PathIn(Data(), PersonnelTable()), sql + "COMMIT;");
+        Exec(PathIn(Data(), PersonnelTable()), sql + "COMMIT;");
         const qint64 prefilled = 20000, journalBefore = 1;
         qint64 recorded = 0;
         Writer writer(Data());
@@ -173,9 +173,9 @@ private slots:
             QCOMPARE(ModeOf(QDir(done.folder).filePath(name)), mode_t(0600));
 
         // Changed since: a row more, a row gone, and the journal grown.
-        fixture::Exec(PathIn(Data(), IdentityTable()),
-                      "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
-        fixture::Exec(PathIn(Data(), PersonnelTable()), "DELETE FROM 人员 WHERE 编号 = 'A01';");
+        Exec(PathIn(Data(), IdentityTable()),
+             "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
+        Exec(PathIn(Data(), PersonnelTable()), "DELETE FROM 人员 WHERE 编号 = 'A01';");
         if (directoryHasJournal && !QFileInfo::exists(PathIn(Data(), JournalTable())))
             CreateTableFile(Data(), JournalTable());
         if (!directoryHasJournal)
@@ -240,8 +240,8 @@ private slots:
         QVERIFY(done.journalWarning.startsWith("无法写入日志"));
         QVERIFY(QFileInfo::exists(QDir(done.folder).filePath(kBackupManifestName)));
         // A restore is a change of every right: not without its record.
-        fixture::Exec(PathIn(Data(), IdentityTable()),
-                      "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
+        Exec(PathIn(Data(), IdentityTable()),
+             "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
         const auto before = Fingerprint(Data());
         try {
             RestoreTables(done.folder, Data());
@@ -322,8 +322,8 @@ private slots:
         if (damage != "no manifest")
             WriteFile(manifestPath, manifest);
 
-        fixture::Exec(PathIn(Data(), IdentityTable()),
-                      "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
+        Exec(PathIn(Data(), IdentityTable()),
+             "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
         const auto before = Fingerprint(Data());
         try {
             RestoreTables(folder, Data());
@@ -393,7 +393,7 @@ private slots:
         QString sql = "BEGIN;";
         for (int i = 0; i < 3000; ++i)
             sql += QStringLiteral("INSERT INTO 人员 (编号, 姓名) VALUES ('F%1', '满');").arg(i);
-        fixture::Exec(PathIn(Data(), PersonnelTable()), sql + "COMMIT;");
+        Exec(PathIn(Data(), PersonnelTable()), sql + "COMMIT;");
         const pid_t child = fork();
         if (child == 0) {
             // A small file system of its own, seen only by this process.
@@ -441,8 +441,8 @@ private slots:
 
         // And a restore stopped halfway changes nothing.
         const QString folder = BackUp();
-        fixture::Exec(PathIn(Data(), IdentityTable()),
-                      "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
+        Exec(PathIn(Data(), IdentityTable()),
+             "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
         const auto before = Fingerprint(Data());
         int restoreCalls = 0;
         RestoreTables(folder, QTemporaryDir().path(),
