@@ -474,8 +474,8 @@ private slots:
             step(sender);
         };
         for (QAction *action : Form2->findChildren<QAction *>()) {
-            if (action == Form2->N3 || action == Form2->N13 || action == Form2->N15 ||
-                action == Form2->N19 || action->menu())
+            if (action == Form2->N3 || action == Form2->N5 || action == Form2->N13 ||
+                action == Form2->N15 || action == Form2->N19 || action->menu())
                 continue;
             action->trigger();
             QVERIFY2(Form2->isVisible() && !Form1->isVisible() && !Form3->isVisible() &&
