@@ -171,6 +171,9 @@ rows += [
      "< 50 ms", verdict(gui["operators_ctrl_end"] < 50)),
     ("memory growth for 工号管理 and Ctrl+End", "%.1f MiB" % gui["operators_memory_growth"],
      "< 50 MB", verdict(gui["operators_memory_growth"] * 1.048576 < 50)),
+    ("backup of the 1,000,000-operator tables: one moment, copied, checked, hashed (median of 5)",
+     "%.0f ms, peak memory %.1f MiB" % (gui["backup_ms"], gui["backup_peak_mib"]),
+     "< 3 s, < 100 MB", verdict(gui["backup_ms"] < 3000 and gui["backup_peak_mib"] * 1.048576 < 100)),
 ]
 
 print("# Benchmarks")
@@ -239,6 +242,11 @@ server_rows += [
      "%.1f MiB" % gui["desk_grid_memory_growth"],
      "%.1f MiB / %.1f MiB" % (gui["qsql_memory_growth"], gui["server_qsql_memory_growth"]),
      "< 60 MB", verdict(max(gui["server_grid_memory_growth"], gui["desk_grid_memory_growth"]) * 1.048576 < 60)),
+    ("backup of the tables, 1,000,000 operators, as table files (median of 5; peak memory)",
+     "%.0f ms, %.1f MiB" % (gui["backup_ms"], gui["backup_peak_mib"]),
+     "%.0f ms, %.1f MiB" % (gui["server_backup_ms"], gui["server_backup_peak_mib"]),
+     "refused: the role may not read the hashes", "",
+     "< 10 s, < 100 MB", verdict(gui["server_backup_ms"] < 10000 and gui["server_backup_peak_mib"] * 1.048576 < 100)),
     ("eight workstations (processes), 1,000 lookup-and-save cycles each, at once: throughput",
      "%.0f cycles/s" % gui["files_eight_cycles_per_s"], "%.0f cycles/s" % gui["server_eight_cycles_per_s"],
      "%.0f cycles/s" % gui["desk_eight_cycles_per_s"], "", "report", ""),
