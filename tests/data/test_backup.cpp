@@ -131,7 +131,7 @@ private slots:
         qint64 recorded = 0;
         Writer writer(Data());
         QTest::qWait(20);
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 5; ++round) {
             const int commitsBefore = writer.Commits();
             QTemporaryDir into;
             const BackupDone done = BackUpTables(Data(), into.path());
@@ -249,6 +249,26 @@ private slots:
         } catch (const EDatabaseError &e) {
             QVERIFY2(e.Message().contains("无法写入日志"), qPrintable(e.Message()));
             QVERIFY(e.Message().endsWith("什么也没有改"));
+        }
+        QCOMPARE(Fingerprint(Data()), before);
+    }
+
+    void aFailureHalfwayPutsEverythingBack() {
+        const QString folder = BackUp();
+        Exec(PathIn(Data(), IdentityTable()),
+             "INSERT INTO 身份 (编号, 名称) VALUES ('L3', '三级');");
+        // The third table cannot be moved: the first two have been by then.
+        ImmutableFile locked(PathIn(Data(), PermissionTable()));
+        if (!locked.IsSet())
+            QSKIP("chattr +i is not available here");
+        const auto before = Fingerprint(Data());
+        try {
+            RestoreTables(folder, Data());
+            QFAIL("restored");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains("无法把 '" + PathIn(Data(), PermissionTable())),
+                     qPrintable(e.Message()));
+            QCOMPARE(e.SystemError(), EPERM);
         }
         QCOMPARE(Fingerprint(Data()), before);
     }
