@@ -1,7 +1,9 @@
 #include "BenchData.h"
 
+#include "Journal.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -76,4 +78,24 @@ void MakePermissionTable(const QString &directory, int rows) {
                   const QByteArray no = Number('P', i);
                   sqlite3_bind_text(insert, 1, no.constData(), -1, SQLITE_TRANSIENT);
               });
+}
+
+void MakeJournal(const QString &directory, int rows) {
+    FillTable(
+        directory, JournalTable(), rows,
+        "INSERT INTO \"日志\" VALUES (?1, 'bench-host', 'bench', ?2, ?3, ?2, ?4)",
+        [](sqlite3_stmt *insert, int i) {
+            static const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+            const QByteArray time =
+                start.addSecs(i).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")).toUtf8();
+            const QByteArray who = Number('E', i % 100);
+            const bool failed = i % 10 == 0;
+            const QByteArray event =
+                (failed ? JournalEvent::SignInFailed : JournalEvent::SignedIn).toUtf8();
+            const QByteArray details = failed ? QByteArray("失败次数：1") : QByteArray();
+            sqlite3_bind_text(insert, 1, time.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, who.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, event.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, details.constData(), -1, SQLITE_TRANSIENT);
+        });
 }

@@ -13,3 +13,7 @@ void MakeFullWidthPersonnelTable(const QString &directory, int rows);
 
 // Writes a permission table of `rows` rows ("P0000000", …, all flags True).
 void MakePermissionTable(const QString &directory, int rows);
+
+// Writes a journal of `rows` rows, one a second from 2026-01-01T00:00:00.000Z on: the
+// operators "E0000000" to "E0000099" in turn, every tenth row 登录失败, the rest 登录成功.
+void MakeJournal(const QString &directory, int rows);

@@ -1,7 +1,8 @@
 // Table-object speed on large personnel tables: Locate by "编号" and Open, at 10k, 100k
 // and 1M rows, to show that neither grows with the row count; reading rows by position as
-// the grid does, with short cells and with every cell at its full width; and the save of a
-// permission row, without a journal and with its record in the journal beside it.
+// the grid does, with short cells and with every cell at its full width; the save of a
+// permission row, without a journal and with its record in the journal beside it; and the
+// journal of 1,000,000 rows counted and read at random positions, with each filter.
 #include "BenchData.h"
 #include "Journal.h"
 #include "Schema.h"
@@ -120,8 +121,56 @@ void BM_PostPermission(benchmark::State &state) {
     }
 }
 
+// The journal of 1M rows, made once; the filters by the benchmark's argument.
+QString JournalDirectory() {
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        MakeJournal(dir.path(), 1'000'000);
+        made = true;
+    }
+    return dir.path();
+}
+
+JournalFilter FilterOf(int kind) {
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    switch (kind) {
+    case 1: // one operator in a hundred, case folded
+        return {QStringLiteral("e0000042"), {}, {}, {}};
+    case 2: // one row in ten
+        return {{}, JournalEvent::SignInFailed, {}, {}};
+    case 3: // the last day
+        return {{}, {}, start.addSecs(1'000'000 - 86'400), {}};
+    case 4: // a range holding every row
+        return {{}, {}, start, start.addYears(1)};
+    default:
+        return {};
+    }
+}
+
+// Opening and counting: a new reader each time, as a window does when its filter changes.
+void BM_JournalCount(benchmark::State &state) {
+    const JournalFilter filter = FilterOf(static_cast<int>(state.range(0)));
+    const QString directory = JournalDirectory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenJournal(directory, filter)->Count());
+}
+
+// A block of 64 at a random position of a reader kept open, as a grid scrolled by jumps.
+void BM_JournalRows(benchmark::State &state) {
+    const auto reader = OpenJournal(JournalDirectory(), FilterOf(static_cast<int>(state.range(0))));
+    const int count = reader->Count();
+    int i = 0;
+    for (auto _ : state) {
+        const int position = static_cast<int>((qint64(++i) * 7'919'113) % std::max(1, count));
+        benchmark::DoNotOptimize(reader->Rows(position, 64));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_JournalCount)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalRows)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostPermission)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsShort)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsFullWidth)->Arg(100'000)->Unit(benchmark::kMicrosecond);

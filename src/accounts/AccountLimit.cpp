@@ -1,5 +1,6 @@
 #include "AccountLimit.h"
 
+#include "AccountJournal.h"
 #include "ColumnTypes.h"
 #include "Exceptions.h"
 #include "Schema.h"
@@ -86,6 +87,13 @@ bool WriteRefused(const EDatabaseError &error) {
 bool Keeps(TTable &people) {
     return AccountLimit::HasState(people) && people.CanModify();
 }
+
+// The failure that reaches the lock is recorded as the lock.
+JournalEntry FailureRecord(const QString &jobNumber, int failures) {
+    return {jobNumber,
+            SignInLimit::Locks(failures) ? JournalEvent::Locked : JournalEvent::SignInFailed,
+            jobNumber, QStringLiteral("失败次数：%1").arg(failures)};
+}
 } // namespace
 
 AccountLimit::AccountLimit(QString directory, AccountClock clock)
@@ -136,54 +144,66 @@ std::optional<SignInOutcome> AccountLimit::Refusal(TTable &people) const {
                                       : RefusalOf(counted->failures, counted->waitUntil, now);
 }
 
-void AccountLimit::CountFailure(TTable &people, const QString &jobNumber) const {
+QString AccountLimit::CountFailure(TTable &people, const QString &jobNumber) const {
     if (Keeps(people)) {
         try {
-            InWriteTransaction(people, [&] {
-                // The count as stored now: another workstation's failure since the check is
-                // not lost.
-                if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
-                    return; // deleted meanwhile: nobody to count for
-                const int failures = StoredCount(people) + 1;
-                people.Edit();
-                people.FieldByName(Col::Failures).SetAsString(QString::number(failures));
-                StoreTime(people.FieldByName(Col::WaitUntil), WaitUntilAfter(failures, Now()));
-                people.Post();
-            });
-            return;
+            return AccountJournal::WriteRecordingIfPossible(
+                people, [&]() -> std::optional<JournalEntry> {
+                    // The count as stored now: another workstation's failure since the
+                    // check is not lost.
+                    if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
+                        return std::nullopt; // deleted meanwhile: nobody to count for
+                    const int failures = StoredCount(people) + 1;
+                    people.Edit();
+                    people.FieldByName(Col::Failures).SetAsString(QString::number(failures));
+                    StoreTime(people.FieldByName(Col::WaitUntil), WaitUntilAfter(failures, Now()));
+                    people.Post();
+                    return FailureRecord(jobNumber, failures);
+                });
         } catch (const EDatabaseError &error) {
             if (!WriteRefused(error))
                 throw;
         }
     }
-    QMutexLocker locker(&countsLock);
-    Counted &counted = Counts()[Key(jobNumber)];
-    if (counted.failures < std::numeric_limits<int>::max())
-        ++counted.failures;
-    counted.waitUntil = WaitUntilAfter(counted.failures, Now());
+    int failures = 0;
+    {
+        QMutexLocker locker(&countsLock);
+        Counted &counted = Counts()[Key(jobNumber)];
+        if (counted.failures < std::numeric_limits<int>::max())
+            ++counted.failures;
+        counted.waitUntil = WaitUntilAfter(counted.failures, Now());
+        failures = counted.failures;
+    }
+    return AccountJournal::RecordIfPossible(people, FailureRecord(jobNumber, failures));
 }
 
-void AccountLimit::RecordSignIn(TTable &people, const QString &jobNumber) const {
+QString AccountLimit::RecordSignIn(TTable &people, const QString &jobNumber,
+                                   const QString &storedJobNo) const {
     ForgetInProcess(jobNumber);
+    const JournalEntry record{jobNumber, JournalEvent::SignedIn, storedJobNo, {}};
     if (!Keeps(people))
-        return;
+        return AccountJournal::RecordIfPossible(people, record);
     try {
-        InWriteTransaction(people, [&] {
-            if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
-                return;
-            people.Edit();
-            people.FieldByName(Col::Failures).SetAsString(QStringLiteral("0"));
-            people.FieldByName(Col::WaitUntil).Clear();
-            people.FieldByName(Col::LastSignIn).SetAsString(TimeText(Now()));
-            TField &workstation = people.FieldByName(Col::LastWorkstation);
-            workstation.SetAsString(CutToWidth(QSysInfo::machineHostName(), workstation.Size()));
-            people.Post();
-        });
+        return AccountJournal::WriteRecordingIfPossible(
+            people, [&]() -> std::optional<JournalEntry> {
+                if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
+                    return record;
+                people.Edit();
+                people.FieldByName(Col::Failures).SetAsString(QStringLiteral("0"));
+                people.FieldByName(Col::WaitUntil).Clear();
+                people.FieldByName(Col::LastSignIn).SetAsString(TimeText(Now()));
+                TField &workstation = people.FieldByName(Col::LastWorkstation);
+                workstation.SetAsString(
+                    CutToWidth(QSysInfo::machineHostName(), workstation.Size()));
+                people.Post();
+                return record;
+            });
     } catch (const EDatabaseError &error) {
         // The password was right: a file that cannot be written lets the operator in as
-        // it always has, without the record.
+        // it always has, without the account state.
         if (!WriteRefused(error))
             throw;
+        return AccountJournal::RecordIfPossible(people, record);
     }
 }
 

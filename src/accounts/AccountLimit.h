@@ -29,14 +29,18 @@ public:
     std::optional<SignInOutcome> Refusal(TTable &people) const;
 
     // Counts a failed password of `jobNumber`'s operator: the count, and the wait it
-    // starts. Throws EDatabaseError when the store fails for another reason than being
-    // read-only; nothing is stored then.
-    void CountFailure(TTable &people, const QString &jobNumber) const;
+    // starts, with the journal's 登录失败 (工号锁定 for the failure that locks). Throws
+    // EDatabaseError when the store fails for another reason than being read-only; nothing
+    // is stored then. Gives the journal's message when only the record could not be
+    // written (the count is stored all the same), else nothing.
+    QString CountFailure(TTable &people, const QString &jobNumber) const;
 
-    // A sign-in of `jobNumber`'s operator succeeded: the count and the wait are cleared,
-    // the time and this workstation recorded. A read-only table records nothing and still
-    // lets the operator in.
-    void RecordSignIn(TTable &people, const QString &jobNumber) const;
+    // A sign-in of `jobNumber`'s operator (as typed; `storedJobNo` as stored) succeeded:
+    // the count and the wait are cleared, the time and this workstation recorded, with the
+    // journal's 登录成功. A read-only table records nothing of the state and still lets
+    // the operator in. Gives the journal's message as CountFailure does.
+    QString RecordSignIn(TTable &people, const QString &jobNumber,
+                         const QString &storedJobNo) const;
 
     // Forgets what this process counted for `jobNumber` (an administrator's unlock).
     void ForgetInProcess(const QString &jobNumber) const;

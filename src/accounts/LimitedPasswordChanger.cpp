@@ -16,6 +16,7 @@ bool LimitedPasswordChanger::PasswordMatches(const QString &password) {
         return false;
     if (TablePasswordChanger::PasswordMatches(password))
         return true;
+    // The count is what matters here: a record the journal refused goes without a word.
     limit_.CountFailure(People(), JobNo());
     return false;
 }

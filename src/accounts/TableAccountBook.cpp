@@ -1,5 +1,6 @@
 #include "TableAccountBook.h"
 
+#include "AccountJournal.h"
 #include "Exceptions.h"
 #include "LimitedPasswordChanger.h"
 #include "MaintenanceRight.h"
@@ -62,15 +63,24 @@ SignInOutcome TableAccountBook::SignIn(const QString &jobNumber, const QString &
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people);
     SignInOutcome outcome;
-    if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
+    if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive)) {
+        outcome.journalWarning = AccountJournal::RecordIfPossible(
+            people, {jobNumber, JournalEvent::SignInFailed, jobNumber, QStringLiteral("无此工号")});
         return outcome;
-    if (auto refusal = limit_.Refusal(people))
+    }
+    if (auto refusal = limit_.Refusal(people)) {
+        const QString details = refusal->status == SignInOutcome::Status::Locked
+                                    ? QStringLiteral("已锁定")
+                                    : QStringLiteral("等待：%1秒").arg(refusal->secondsLeft);
+        refusal->journalWarning = AccountJournal::RecordIfPossible(
+            people, {jobNumber, JournalEvent::SignInRefused, jobNumber, details});
         return *refusal;
+    }
     const QString stored = people.FieldByName(Col::Password).AsString();
     if (!VerifyPassword(stored, password)) {
         // The attempt that reaches a wait or the lock is still told the password was
         // wrong; the next one is refused without a check.
-        limit_.CountFailure(people, jobNumber);
+        outcome.journalWarning = limit_.CountFailure(people, jobNumber);
         outcome.status = SignInOutcome::Status::WrongPassword;
         return outcome;
     }
@@ -81,7 +91,7 @@ SignInOutcome TableAccountBook::SignIn(const QString &jobNumber, const QString &
     outcome.levelName = people.FieldByName(Col::LevelName).AsString();
     const TField *mustChange = people.FindField(Col::MustChange);
     outcome.mustChange = mustChange != nullptr && mustChange->AsBoolean();
-    limit_.RecordSignIn(people, jobNumber);
+    outcome.journalWarning = limit_.RecordSignIn(people, jobNumber, outcome.jobNumber);
     if (outcome.mustChange)
         mustChange_ = Verified{outcome.jobNumber, stored};
     return outcome;
@@ -119,6 +129,11 @@ QString TableAccountBook::AddOperator(const OperatorRow &row) {
         people.FieldByName(Col::LevelName).SetAsString(row.levelName);
         StoreOneTimeHash(people, hash);
         people.Post();
+        people.Record({{},
+                       JournalEvent::OperatorAdded,
+                       row.jobNo,
+                       FieldPairDetails(AccountJournal::OperatorFields(),
+                                        AccountJournal::OperatorValues(row))});
     });
     // A count kept in this process for an earlier operator with this number.
     limit_.ForgetInProcess(row.jobNo);
@@ -134,11 +149,19 @@ void TableAccountBook::UpdateOperator(const OperatorRow &row) {
         LocateOrRefuse(people, row.jobNo);
         if (maintenance.TakesTheLast(people, row.levelNo))
             throw AccountRefusal(kLastMaintenance);
+        const QStringList before = AccountJournal::OperatorValues(people);
         people.Edit();
         people.FieldByName(Col::Name).SetAsString(row.name);
         people.FieldByName(Col::LevelNo).SetAsString(row.levelNo);
         people.FieldByName(Col::LevelName).SetAsString(row.levelName);
         people.Post();
+        // As stored: a value cut to its column reads as it was kept.
+        const QStringList after = AccountJournal::OperatorValues(people);
+        if (after != before)
+            people.Record({{},
+                           JournalEvent::OperatorChanged,
+                           people.FieldByName(Col::JobNo).AsString(),
+                           FieldChangeDetails(AccountJournal::OperatorFields(), before, after)});
     });
 }
 
@@ -156,6 +179,8 @@ QString TableAccountBook::ResetPassword(const QString &jobNo) {
         people.Edit();
         StoreOneTimeHash(people, hash);
         people.Post();
+        people.Record(
+            {{}, JournalEvent::PasswordReset, people.FieldByName(Col::JobNo).AsString(), {}});
     });
     limit_.ForgetInProcess(jobNo);
     return password;
@@ -164,6 +189,10 @@ QString TableAccountBook::ResetPassword(const QString &jobNo) {
 void TableAccountBook::Unlock(const QString &jobNo) {
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people);
+    auto record = [&] {
+        people.Record(
+            {{}, JournalEvent::OperatorUnlocked, people.FieldByName(Col::JobNo).AsString(), {}});
+    };
     if (AccountLimit::HasState(people)) {
         InWriteTransaction(people, [&] {
             LocateOrRefuse(people, jobNo);
@@ -171,9 +200,12 @@ void TableAccountBook::Unlock(const QString &jobNo) {
             people.FieldByName(Col::Failures).SetAsString(QStringLiteral("0"));
             people.FieldByName(Col::WaitUntil).Clear();
             people.Post();
+            record();
         });
     } else {
+        // Only this process's count to clear: the action is recorded all the same.
         LocateOrRefuse(people, jobNo);
+        record();
     }
     limit_.ForgetInProcess(jobNo);
 }
@@ -188,7 +220,13 @@ void TableAccountBook::DeleteOperator(const QString &jobNo, const QString &actin
         LocateOrRefuse(people, jobNo);
         if (maintenance.TakesTheLast(people, std::nullopt))
             throw AccountRefusal(kLastMaintenance);
+        const JournalEntry record{{},
+                                  JournalEvent::OperatorDeleted,
+                                  people.FieldByName(Col::JobNo).AsString(),
+                                  FieldPairDetails(AccountJournal::OperatorFields(),
+                                                   AccountJournal::OperatorValues(people))};
         people.Delete();
+        people.Record(record);
     });
     limit_.ForgetInProcess(jobNo);
 }

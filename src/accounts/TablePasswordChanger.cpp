@@ -17,7 +17,7 @@ bool TablePasswordChanger::LocateOperator() {
 }
 
 bool TablePasswordChanger::PasswordMatches(const QString &password) {
-    matched_.reset();
+    ForgetMatch();
     if (!LocateOperator())
         return false;
     const QString stored = table_.FieldByName(Col::Password).AsString();
@@ -47,11 +47,15 @@ PasswordChanger::Outcome TablePasswordChanger::StorePassword(const QString &newP
         table_.FieldByName(Col::Password).SetAsString(hash);
         StoreAlongside(table_);
         table_.Post();
+        const QString jobNo = table_.FieldByName(Col::JobNo).AsString();
+        table_.Record({jobNo, JournalEvent::PasswordChanged, jobNo,
+                       forced_ ? QStringLiteral("须改口令") : QString()});
         table_.Commit();
     } catch (...) {
         table_.Rollback();
         throw;
     }
     matched_ = hash;
+    forced_ = false;
     return Outcome::Changed;
 }

@@ -28,6 +28,10 @@ struct SignInOutcome {
     // mustChange on a server that keeps the accounts: the stamp of the stored password
     // that the forced change compares against (StoreOwnPasswordAt); never the value itself.
     QString passwordStamp;
+    // The journal could not take the record of this attempt, which went ahead all the
+    // same: why, for the login window to warn once. Empty when it was recorded, or where
+    // there is no journal.
+    QString journalWarning;
 };
 
 // What a store that checks passwords itself offers the login window.

@@ -41,6 +41,13 @@ private:
     QString table_;
 };
 
+// A journal that exists could not be written (Journal.h): the change it was to record is
+// not stored. The message names the journal.
+class EJournalError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // An account action that the server's own checks refused (工号管理: the job number exists,
 // the last operator who may enter 系统维护), with the message the window shows as it stands.
 class EAccountRefused : public EDatabaseError {

@@ -96,7 +96,8 @@ bool HasJournal(const QString &directory);
 
 // Records `entry` in the journal of `directory` on its own (events not tied to a write of
 // the tables: a sign-out, a backup). Nothing happens without a journal. Throws
-// EDatabaseError naming the journal when it exists but cannot be written.
+// EJournalError (an EDatabaseError) naming the journal when it exists but cannot be
+// written, or EDatabaseError when the store cannot be reached.
 void RecordAt(const QString &directory, const JournalEntry &entry);
 
 // Reading the journal (数据浏览, `renshi-admin journal`). On a desk that reaches the server

@@ -64,6 +64,7 @@ public:
     void ShowMessage(const QString &text) { boxes_.ShowMessage(text); }
     void ShowException(const Exception &error);
     void ShowErrorText(const QString &text) { boxes_.ShowError(text); }
+    void ShowWarning(const QString &text) { boxes_.ShowWarning(text); }
     static QString ErrorText(const QString &text) { return TMessageBoxes::ErrorText(text); }
     bool Confirm(const QString &caption, const QString &question) {
         return boxes_.Confirm(caption, question);

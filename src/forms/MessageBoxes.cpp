@@ -77,6 +77,17 @@ void TMessageBoxes::ShowError(const QString &text) {
     Exec(box);
 }
 
+void TMessageBoxes::ShowWarning(const QString &text) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(programTitle_);
+    box.setTextFormat(Qt::PlainText); // a file's name in it is no markup
+    box.setText(ErrorText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    Exec(box);
+}
+
 QString TMessageBoxes::ErrorText(const QString &text) {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
         return text + QLatin1Char('.');

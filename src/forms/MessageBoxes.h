@@ -18,6 +18,9 @@ public:
     void ShowMessage(const QString &text);
     // The error box: stop icon, the text with a full stop where ErrorText puts one, OK.
     void ShowError(const QString &text);
+    // The warning box, for what went wrong beside an action that went ahead: warning icon,
+    // the text with a full stop where ErrorText puts one, OK.
+    void ShowWarning(const QString &text);
     static QString ErrorText(const QString &text); // adds "." after a last char above "."
     // The question box: question icon, "确定" and "取消". True only when "确定" was
     // pressed; closing the box counts as "取消".

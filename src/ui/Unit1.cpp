@@ -4,6 +4,7 @@
 #include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
+#include "Journal.h"
 #include "LimitRefusal.h"
 #include "NewPassword.h"
 #include "Schema.h"
@@ -78,12 +79,15 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     // On the table files the window's own lookup comes first, as at the job-number step:
     // a table its activation could not open ends the step with that table's error. A
     // server that checks passwords itself answers for the job number the box holds now.
-    if (Table1->Accounts() == nullptr &&
-        !Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive))
-        return RefuseJobNumber();
+    // A number that is not there (any more) is the book's to refuse, which records it.
+    if (Table1->Accounts() == nullptr)
+        Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive);
     // The book checks the password ("口令" holds a hash; the check is exact and
-    // case-sensitive) and keeps the limit on failures.
+    // case-sensitive), keeps the limit on failures and records the attempt.
     const SignInOutcome outcome = Book().SignIn(Edit1->text(), Edit2->text());
+    // The attempt went ahead without its record: said once, before what it came to.
+    if (!outcome.journalWarning.isEmpty())
+        Application->ShowWarning(outcome.journalWarning);
     switch (outcome.status) {
     case SignInOutcome::Status::NoSuchNumber:
         return RefuseJobNumber();
@@ -97,6 +101,8 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     }
     // A server's answer does not give the number as stored: it matched the typed one.
     const QString jobNo = outcome.jobNumber.isEmpty() ? Edit1->text() : outcome.jobNumber;
+    // Whom the journal names as acting from here on, the forced change included.
+    SetJournalOperator(jobNo);
     if (outcome.mustChange && !ChooseNewPassword(jobNo, outcome.name))
         return StaySignedOut();
     UserJobNo = jobNo;
@@ -120,6 +126,7 @@ bool TForm1::ChooseNewPassword(const QString &jobNo, const QString &name) {
 
 void TForm1::StaySignedOut() {
     EndSessions();
+    SetJournalOperator(QString());
     Edit1->clear();
     Edit2->clear();
     Edit1->setFocus();

@@ -5,6 +5,8 @@
 #include "Application.h"
 #include "DataBackup.h"
 #include "DataDirectory.h"
+#include "Exceptions.h"
+#include "Journal.h"
 #include "Look.h"
 #include "ModalForm.h"
 #include "Operators.h"
@@ -192,6 +194,14 @@ void TForm2::FormClose(QObject *, TCloseAction &) {
         if (OperatorsForm->isVisible())
             OperatorsForm->Hide();
     }
+    // Recorded while the session that a server's functions take still holds. A journal that
+    // cannot take it costs nothing of the sign-out, and says nothing.
+    try {
+        RecordAt(DataDirectory(),
+                 {Form1->UserJobNo, JournalEvent::SignedOut, Form1->UserJobNo, {}});
+    } catch (const Exception &) {
+    }
+    SetJournalOperator(QString());
     // The operator's session on a server ends with the sign-out.
     EndSessions();
     // The login window comes back with the focus in the password box, where the sign-in

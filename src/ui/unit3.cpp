@@ -1,6 +1,7 @@
 #include "unit3.h"
 
 #include "DataDirectory.h"
+#include "PermissionJournal.h"
 #include "Schema.h"
 #include "Table.h"
 #include "Unit2.h"
@@ -16,6 +17,10 @@ const QString IdentityNo = QStringLiteral("编号"); // of the identity table
 
 TForm3::TForm3() : TForm(QStringLiteral("Form3")) {
     CreateDesign();
+    // Every change of rights this window stores goes with its record, or not at all.
+    Table1->SetJournalRule(PermissionRowRule());
+    Table2->SetJournalRule(IdentityRule());
+    Table3->SetJournalRule(OperatorRowRule());
 }
 
 void TForm3::FormActivate(QObject *) {

@@ -153,23 +153,29 @@ private slots:
 
     // Blocks anywhere, in either order, on rows whose numbers have gaps and on rows that
     // have none, with and without a filter: each the same rows as one read of the whole.
+    // Many rows: far enough apart that a pass places every few rows first.
     void blocksAnywhereAreTheRowsAtThosePositions_data() {
+        QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("gaps");
         QTest::addColumn<QString>("event");
-        QTest::newRow("dense") << false << "";
-        QTest::newRow("gaps") << true << "";
-        QTest::newRow("filtered") << false << JournalEvent::SignInFailed;
-        QTest::newRow("filtered, gaps") << true << JournalEvent::SignInFailed;
+        QTest::newRow("dense") << 400 << false << "";
+        QTest::newRow("gaps") << 400 << true << "";
+        QTest::newRow("filtered") << 400 << false << JournalEvent::SignInFailed;
+        QTest::newRow("filtered, gaps") << 400 << true << JournalEvent::SignInFailed;
+        QTest::newRow("many rows, gaps") << 30000 << true << "";
     }
     void blocksAnywhereAreTheRowsAtThosePositions() {
+        QFETCH(int, rows);
         QFETCH(bool, gaps);
         QFETCH(QString, event);
-        QVector<Made> rows;
-        for (int i = 1; i <= 400; ++i)
-            rows.append({QStringLiteral("op"),
-                         i % 3 == 0 ? JournalEvent::SignInFailed : JournalEvent::SignedIn,
-                         QString::number(i), Time(i % 60)});
-        AddRows(dir_->path(), rows);
+        fixture::Exec(JournalFile(dir_->path()),
+                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                     "FROM n WHERE i < %1) INSERT INTO 日志 (时间, 操作员, 事件, "
+                                     "对象) SELECT '%2', 'op', CASE WHEN i %% 3 = 0 THEN '%3' "
+                                     "ELSE '%4' END, '' || i FROM n;")
+                          .arg(rows)
+                          .arg(Time(1), JournalEvent::SignInFailed, JournalEvent::SignedIn)
+                          .replace(QStringLiteral("%%"), QStringLiteral("%")));
         if (gaps)
             fixture::Exec(JournalFile(dir_->path()),
                           QStringLiteral("DELETE FROM 日志 WHERE rowid % 7 = 2 OR rowid "

@@ -4,21 +4,18 @@
 // On the files, and with RENSHI_TEST_STORE=server on a server read directly.
 
 #include "Exceptions.h"
-#include "ImmutableFile.h"
 #include "Journal.h"
+#include "JournalFixture.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TableFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/stat.h>
 
 namespace {
 
-QString JournalFile(const QString &directory) {
-    return QDir(directory).filePath(JournalTable().FileName());
-}
+using fixture::JournalFile;
 
 QStringList JournalTargets(const QString &directory) {
     return fixture::Column(JournalFile(directory),
@@ -40,37 +37,6 @@ JournalRule EveryChange(QVector<TableChange> *seen = nullptr) {
                             values.value(0), values.join(QLatin1Char('|'))};
     };
 }
-
-// The journal refuses every insert: on the files a file nobody may write (chattr +i, or
-// chmod for a user that is not root), on the server a trigger.
-class RefusingJournal {
-public:
-    explicit RefusingJournal(const QString &directory) : path_(JournalFile(directory)) {
-        if (fixture::OnServer()) {
-            fixture::server::Exec(
-                path_, QStringLiteral("CREATE FUNCTION 拒绝() RETURNS trigger LANGUAGE "
-                                      "plpgsql AS $$ BEGIN RAISE insufficient_privilege; "
-                                      "END $$; CREATE TRIGGER 拒绝 BEFORE INSERT ON 日志 "
-                                      "FOR EACH ROW EXECUTE FUNCTION 拒绝();"));
-            set_ = true;
-            return;
-        }
-        immutable_ = std::make_unique<ImmutableFile>(path_);
-        set_ = immutable_->IsSet() || (geteuid() != 0 && ::chmod(qPrintable(path_), 0444) == 0);
-    }
-    ~RefusingJournal() {
-        if (fixture::OnServer())
-            fixture::server::Exec(path_, QStringLiteral("DROP TRIGGER 拒绝 ON 日志;"));
-        else if (immutable_ && !immutable_->IsSet())
-            ::chmod(qPrintable(path_), 0600);
-    }
-    bool IsSet() const { return set_; }
-
-private:
-    QString path_;
-    std::unique_ptr<ImmutableFile> immutable_;
-    bool set_ = false;
-};
 
 } // namespace
 
@@ -173,9 +139,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, change);
         const QString journal = JournalFile(dir_->path());
-        std::unique_ptr<RefusingJournal> refusing;
+        std::unique_ptr<fixture::RefusingJournal> refusing;
         if (fault == QLatin1String("refusing")) {
-            refusing = std::make_unique<RefusingJournal>(dir_->path());
+            refusing = std::make_unique<fixture::RefusingJournal>(dir_->path());
             if (!refusing->IsSet())
                 QSKIP("no way to make the journal unwritable here");
         } else if (fault == QLatin1String("damaged")) {

@@ -48,15 +48,17 @@ public:
     }
 
 private:
-    QVector<std::optional<qint64>> Integers(const BoundStatement &statement) override {
+    QVector<Integers> IntegerRows(const BoundStatement &statement) override {
         const PgResult result = connection_.Exec(statement.sql, statement.parameters);
-        QVector<std::optional<qint64>> values;
-        if (result.Rows() > 0) {
+        QVector<Integers> rows;
+        for (int r = 0; r < result.Rows(); ++r) {
+            Integers values;
             for (int i = 0; i < result.Columns(); ++i)
-                values.append(result.IsNull(0, i) ? std::nullopt
-                                                  : std::optional(result.Integer(0, i)));
+                values.append(result.IsNull(r, i) ? std::nullopt
+                                                  : std::optional(result.Integer(r, i)));
+            rows.append(values);
         }
-        return values;
+        return rows;
     }
     QVector<NumberedRow> NumberedRows(const BoundStatement &statement) override {
         const PgResult result = connection_.Exec(statement.sql, statement.parameters);
@@ -91,17 +93,17 @@ bool ServerHasJournal(const QString &serviceFile) {
 }
 
 void RecordOnServer(const QString &serviceFile, const JournalEntry &entry) {
+    PgConnection connection;
+    connection.SetSubject(Stem());
+    connection.Open(serviceFile);
+    const QString schema = CurrentSchema(connection);
+    if (!JournalIn(connection, schema))
+        return;
     try {
-        PgConnection connection;
-        connection.SetSubject(Stem());
-        connection.Open(serviceFile);
-        const QString schema = CurrentSchema(connection);
-        if (!JournalIn(connection, schema))
-            return;
         const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
         connection.Exec(insert.sql, insert.parameters);
     } catch (const EDatabaseError &error) {
-        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
 }
 

@@ -206,7 +206,7 @@ void TableStore::RunRecord(const JournalEntry &entry) {
         }
     } catch (const EDatabaseError &error) {
         connection_.SetSubject(tableName_);
-        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
     connection_.SetSubject(tableName_);
 }

@@ -30,6 +30,10 @@ quint64 Span(qint64 low, qint64 high) {
     return static_cast<quint64>(high) - static_cast<quint64>(low);
 }
 
+// Past this many rows from the nearest position known, a pass places every few rows.
+constexpr int kFarOffset = 8192;
+constexpr int kPlacedEvery = 256;
+
 int AsPosition(qint64 count) {
     return static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
@@ -96,11 +100,14 @@ void SqlJournalReader::Settle() {
         return;
     const SqlDialect &dialect = source_.dialect;
     const QByteArray &number = dialect.rowNumber;
-    // One statement, one look: the kept count holds the rows up to that newest one.
-    const auto ends = Integers({"SELECT max(" + number + "), min(" + number + ")" +
-                                    (source_.keptCount.isEmpty() ? "" : ", " + source_.keptCount) +
-                                    " FROM " + source_.table,
-                                {}});
+    // One statement, one look: the kept count holds the rows up to that newest one. Each
+    // end asked apart is one step down the index.
+    const Integers ends =
+        IntegerRows({"SELECT (SELECT max(" + number + ") FROM " + source_.table +
+                         "), (SELECT min(" + number + ") FROM " + source_.table + ")" +
+                         (source_.keptCount.isEmpty() ? "" : ", " + source_.keptCount),
+                     {}})
+            .value(0);
     if (!ends.value(0)) {
         count_ = 0;
         settled_ = true;
@@ -117,11 +124,13 @@ void SqlJournalReader::Settle() {
     } else {
         // Through the index that serves the filter: its entries hold the row numbers.
         parameters.append(high_);
-        const auto counted = Integers(
-            {"SELECT count(*), min(" + number + "), max(" + number + ") FROM " + source_.table +
-                 " WHERE " + (conditions.isEmpty() ? QByteArray() : conditions + " AND ") + number +
-                 " <= " + dialect.Parameter(static_cast<int>(parameters.size())),
-             parameters});
+        const Integers counted =
+            IntegerRows({"SELECT count(*), min(" + number + "), max(" + number + ") FROM " +
+                             source_.table + " WHERE " +
+                             (conditions.isEmpty() ? QByteArray() : conditions + " AND ") + number +
+                             " <= " + dialect.Parameter(static_cast<int>(parameters.size())),
+                         parameters})
+                .value(0);
         count_ = AsPosition(counted.value(0).value_or(0));
         if (count_ > 0) {
             low_ = *counted[1];
@@ -129,6 +138,28 @@ void SqlJournalReader::Settle() {
         }
     }
     settled_ = true;
+}
+
+void SqlJournalReader::PlaceEveryFewRows() {
+    everyFewPlaced_ = true;
+    const SqlDialect &dialect = source_.dialect;
+    const QByteArray &number = dialect.rowNumber;
+    QVector<QVariant> parameters;
+    QByteArray where = Conditions(parameters);
+    if (!where.isEmpty())
+        where += " AND ";
+    parameters << low_ << high_;
+    where += number + " BETWEEN " + dialect.Parameter(static_cast<int>(parameters.size()) - 1) +
+             " AND " + dialect.Parameter(static_cast<int>(parameters.size()));
+    const QVector<Integers> placed =
+        IntegerRows({"SELECT n, r FROM (SELECT " + number + " AS r, row_number() OVER (ORDER BY " +
+                         number + " DESC) - 1 AS n FROM " + source_.table + " WHERE " + where +
+                         ") placed WHERE n % " + QByteArray::number(kPlacedEvery) + " = 0",
+                     parameters});
+    for (const Integers &row : placed) {
+        if (row.value(0) && row.value(1) && *row.value(0) < count_)
+            anchors_[static_cast<int>(*row[0])] = *row[1];
+    }
 }
 
 int SqlJournalReader::Count() {
@@ -161,24 +192,34 @@ QVector<SqlJournalReader::NumberedRow> SqlJournalReader::Block(int first, int co
     }
     // The nearest positions read already: one newer than `first`, one older than `last`.
     const int last = first + count - 1;
-    auto older = anchors_.upper_bound(last);
-    auto newer = anchors_.lower_bound(first);
-    const bool hasNewer = newer != anchors_.begin();
-    if (hasNewer)
-        --newer;
-    const int fromNewer = first - (hasNewer ? newer->first + 1 : 0);
-    const int fromOlder = (older != anchors_.end() ? older->first - 1 : count_ - 1) - last;
+    std::map<int, qint64>::const_iterator older, newer;
+    bool hasNewer = false;
+    int fromNewer = 0, fromOlder = 0;
+    const auto nearest = [&] {
+        older = anchors_.upper_bound(last);
+        newer = anchors_.lower_bound(first);
+        hasNewer = newer != anchors_.begin();
+        if (hasNewer)
+            --newer;
+        fromNewer = first - (hasNewer ? newer->first + 1 : 0);
+        fromOlder = (older != anchors_.end() ? older->first - 1 : count_ - 1) - last;
+    };
+    nearest();
+    if (std::min(fromNewer, fromOlder) > kFarOffset && !everyFewPlaced_) {
+        PlaceEveryFewRows();
+        nearest();
+    }
     const bool downward = fromNewer <= fromOlder;
 
     QByteArray where = Conditions(parameters);
     if (!where.isEmpty())
         where += " AND ";
-    const QByteArray lowest = next(low_);
-    where += number + " BETWEEN " + lowest + " AND " + next(high_);
-    if (downward && hasNewer)
-        where += " AND " + number + " < " + next(newer->second);
-    if (!downward && older != anchors_.end())
-        where += " AND " + number + " > " + next(older->second);
+    // One range of row numbers, from the row read next to them: the engine seeks an index
+    // to one bound at each end and would scan past a second one.
+    const qint64 from = !downward && older != anchors_.end() ? older->second + 1 : low_;
+    const qint64 to = downward && hasNewer ? newer->second - 1 : high_;
+    const QByteArray lowest = next(from);
+    where += number + " BETWEEN " + lowest + " AND " + next(to);
     const QByteArray limit = next(count);
     const QByteArray offset = next(downward ? fromNewer : fromOlder);
     QVector<NumberedRow> rows =

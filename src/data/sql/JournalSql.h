@@ -27,7 +27,8 @@ RowStore::Values JournalValues(const JournalEntry &entry);
 // The insert of `entry` into `table` (quoted, with its schema where it has one).
 BoundStatement JournalInsert(const QByteArray &table, const JournalEntry &entry, char mark);
 
-// The message of a record that could not be written: what the store said, after the journal.
+// The message of a record that could not be written (EJournalError's): what the store
+// said, after the journal.
 QString JournalWriteFailed(const QString &reason);
 
 // The rows of one journal that a filter lets through, as they stood when first counted:
@@ -35,7 +36,8 @@ QString JournalWriteFailed(const QString &reason);
 // shows them. Positions are found from the row numbers: where the rows let through hold
 // every number between the first and the last (the whole journal, as a rule) a position
 // is one subtraction away; otherwise a block is read on from the nearest row already
-// read, from either end, through the index that serves the filter.
+// read, from either end, through the index that serves the filter, and the first block
+// far from all of them has the row number of every 256th position found in one pass.
 class SqlJournalReader : public JournalReader {
 public:
     int Count() final;
@@ -56,8 +58,9 @@ protected:
         qint64 number = 0;
         JournalRow row;
     };
-    // The first row `statement` gives, each column an integer or none (no value).
-    virtual QVector<std::optional<qint64>> Integers(const BoundStatement &statement) = 0;
+    using Integers = QVector<std::optional<qint64>>;
+    // Every row `statement` gives, each column an integer or none (no value).
+    virtual QVector<Integers> IntegerRows(const BoundStatement &statement) = 0;
     // Every row `statement` gives: the row number, then the journal's seven columns.
     virtual QVector<NumberedRow> NumberedRows(const BoundStatement &statement) = 0;
 
@@ -65,6 +68,8 @@ private:
     // The conditions of the filter, `parameters` taking their values; "" for none.
     QByteArray Conditions(QVector<QVariant> &parameters) const;
     void Settle();
+    // The row number of every 256th position, among the anchors.
+    void PlaceEveryFewRows();
     // Rows at newest-first positions first..first+count-1, newest first.
     QVector<NumberedRow> Block(int first, int count);
 
@@ -75,4 +80,5 @@ private:
     qint64 low_ = 0;                // the row numbers of the oldest and the newest row let through
     qint64 high_ = 0;               // (high_ bounds every read)
     std::map<int, qint64> anchors_; // newest-first positions read, and their row numbers
+    bool everyFewPlaced_ = false;
 };

@@ -62,17 +62,19 @@ public:
     }
 
 private:
-    QVector<std::optional<qint64>> Integers(const BoundStatement &statement) override {
+    QVector<Integers> IntegerRows(const BoundStatement &statement) override {
         StatementUse use(connection_, statement.sql);
         Bind(use, statement.parameters);
-        QVector<std::optional<qint64>> values;
-        if (use.Step()) {
+        QVector<Integers> rows;
+        while (use.Step()) {
+            Integers values;
             for (int i = 0; i < sqlite3_column_count(use.Get()); ++i)
                 values.append(sqlite3_column_type(use.Get(), i) == SQLITE_NULL
                                   ? std::nullopt
                                   : std::optional(sqlite3_column_int64(use.Get(), i)));
+            rows.append(values);
         }
-        return values;
+        return rows;
     }
     QVector<NumberedRow> NumberedRows(const BoundStatement &statement) override {
         StatementUse use(connection_, statement.sql);
@@ -150,7 +152,7 @@ void RecordInJournalFile(const QString &path, const JournalEntry &entry) {
             throw;
         }
     } catch (const EDatabaseError &error) {
-        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
 }
 

@@ -233,8 +233,8 @@ bool TableStore::JournalStillAtPath() const {
 }
 
 void TableStore::FailJournal(int resultCode) const {
-    throw EDatabaseError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
-                         sqlite3_system_errno(connection_.Handle()));
+    throw EJournalError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
+                        sqlite3_system_errno(connection_.Handle()));
 }
 
 void TableStore::RunRecord(const JournalEntry &entry) {
@@ -244,11 +244,11 @@ void TableStore::RunRecord(const JournalEntry &entry) {
         case Journal::None:
             return;
         case Journal::Unusable:
-            throw EDatabaseError(journalError_, journalSystemError_);
+            throw EJournalError(journalError_, journalSystemError_);
         case Journal::Failed:
         case Journal::Attached:
             if (!JournalStillAtPath())
-                throw EDatabaseError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
+                throw EJournalError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
             table = "journal." + QuotedIdentifier(JournalTable().stem);
             break;
         }
