@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <exception>
+#include <thread>
 
 namespace {
 const QString kBackupPrefix = QStringLiteral("人事备份");
@@ -34,6 +36,21 @@ void CheckDestination(const QString &directory, const QString &destination) {
             QStringLiteral("备份不能放在数据目录 '%1' 里面，请选数据目录以外的文件夹")
                 .arg(Shown(directory)));
 }
+
+// Waits for a thread that is still running when the scope ends (a failure meanwhile).
+class JoinAtEnd {
+public:
+    explicit JoinAtEnd(std::thread &thread) : thread_(thread) {}
+    ~JoinAtEnd() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    JoinAtEnd(const JoinAtEnd &) = delete;
+    JoinAtEnd &operator=(const JoinAtEnd &) = delete;
+
+private:
+    std::thread &thread_;
+};
 
 // The three tables and the journal where there is one, as files of the data directory.
 QVector<TableDef> FileTables(const QString &directory) {
@@ -114,6 +131,17 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
         for (const QString &table : std::as_const(tables))
             bytes += QFileInfo(work.FilePath(table + QStringLiteral(".db"))).size();
         progress.StartPhase(6000, 4000);
+        // The copies go to the disk while they are checked, which only reads them.
+        std::exception_ptr syncFailure;
+        std::thread syncer([&] {
+            try {
+                for (const QString &table : std::as_const(tables))
+                    backup::SyncPath(work.FilePath(table + QStringLiteral(".db")));
+            } catch (...) {
+                syncFailure = std::current_exception();
+            }
+        });
+        const JoinAtEnd joined(syncer);
         qint64 before = 0;
         for (const QString &table : std::as_const(tables)) {
             const QString file = table + QStringLiteral(".db");
@@ -125,6 +153,9 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
             before += size;
             manifest.tables << entry;
         }
+        syncer.join();
+        if (syncFailure)
+            std::rethrow_exception(syncFailure);
         backup::WriteNewFile(work.FilePath(kBackupManifestName), backup::ManifestJson(manifest),
                              0600);
         const QString folder = work.Name(backup::StampedName(kBackupPrefix, manifest.time));

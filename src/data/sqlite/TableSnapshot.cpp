@@ -260,7 +260,6 @@ void TableSnapshot::CopyTo(int index, const QString &target,
         // Whatever journal mode the table file had, the copy is an ordinary table file.
         copy.Execute("PRAGMA journal_mode=DELETE");
     }
-    backup::SyncPath(target);
 }
 
 void TableSnapshot::End() {

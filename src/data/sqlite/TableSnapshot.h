@@ -43,9 +43,9 @@ public:
     qint64 Bytes(int index);
     // Copies file `index` into the new file `target` (mode 0600) with the engine's backup
     // API, reading inside the snapshot's transaction. `copied` is told the bytes copied
-    // after each step; false stops the copy (EBackupCancelled). The copy is on the disk
-    // when this returns. Throws EDatabaseError: the engine's message, naming the copy when
-    // writing it failed (a full disk) and the table file when reading did.
+    // after each step; false stops the copy (EBackupCancelled). The caller puts the copy on
+    // the disk. Throws EDatabaseError: the engine's message, naming the copy when writing it
+    // failed (a full disk) and the table file when reading did.
     void CopyTo(int index, const QString &target, const std::function<bool(qint64)> &copied);
     // Ends the read transaction, so that writers need wait no longer.
     void End();
