@@ -1,7 +1,6 @@
 #include "Backup.h"
 
 #include "Journal.h"
-#include "RowStore.h"
 #include "Schema.h"
 #include "backup/Check.h"
 #include "backup/Folders.h"
