@@ -183,6 +183,9 @@ rows += [
      verdict(gui["journal_filter_operator"] < 50)),
     ("memory growth for 数据浏览, Ctrl+End and 查询", "%.1f MiB" % gui["journal_memory_growth"],
      "for comparison", ""),
+    ("backup of the 1,000,000-operator tables: one moment, copied, checked, hashed (median of 5)",
+     "%.0f ms, peak memory %.1f MiB" % (gui["backup_ms"], gui["backup_peak_mib"]),
+     "< 3 s, < 100 MB", verdict(gui["backup_ms"] < 3000 and gui["backup_peak_mib"] * 1.048576 < 100)),
 ]
 
 print("# Benchmarks")
@@ -260,6 +263,11 @@ server_rows += [
      "%.1f ms, row %d" % (gui["server_operators_ctrl_end"], gui["server_operators_last_row"]),
      "%.1f ms, row %d" % (gui["desk_operators_ctrl_end"], gui["desk_operators_last_row"]), "",
      "< 100 ms", verdict(gui["server_operators_ctrl_end"] < 100 and gui["desk_operators_ctrl_end"] < 100)),
+    ("backup of the tables, 1,000,000 operators, as table files (median of 5; peak memory)",
+     "%.0f ms, %.1f MiB" % (gui["backup_ms"], gui["backup_peak_mib"]),
+     "%.0f ms, %.1f MiB" % (gui["server_backup_ms"], gui["server_backup_peak_mib"]),
+     "refused: the role may not read the hashes", "",
+     "< 10 s, < 100 MB", verdict(gui["server_backup_ms"] < 10000 and gui["server_backup_peak_mib"] * 1.048576 < 100)),
     ("eight workstations (processes), 1,000 lookup-and-save cycles each, at once: throughput",
      "%.0f cycles/s" % gui["files_eight_cycles_per_s"], "%.0f cycles/s" % gui["server_eight_cycles_per_s"],
      "%.0f cycles/s" % gui["desk_eight_cycles_per_s"], "", "report", ""),

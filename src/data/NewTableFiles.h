@@ -21,7 +21,9 @@ struct CaseTwin {
 // that ends without Commit are removed.
 class NewTableFiles final : public BulkLoad {
 public:
-    explicit NewTableFiles(const QString &directory);
+    // `cacheKib`: the engine's page cache for each file while it is loaded; bigger is
+    // quicker on a big table, and costs that much memory.
+    explicit NewTableFiles(const QString &directory, int cacheKib = 32768);
     ~NewTableFiles() override;
     NewTableFiles(const NewTableFiles &) = delete;
     NewTableFiles &operator=(const NewTableFiles &) = delete;
@@ -38,6 +40,7 @@ public:
 private:
     class File;
     QString directory_;
+    int cacheKib_;
     std::unique_ptr<File> file_;
     QStringList made_; // the paths of the files this load created
     bool committed_ = false;

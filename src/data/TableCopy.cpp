@@ -1,11 +1,13 @@
 #include "TableCopy.h"
 
+#include "Backup.h"
 #include "sqlite/TableStore.h"
 
 #include <QDir>
 
-qint64 CopyTableFiles(const QString &directory, BulkLoad &into) {
-    qint64 copied = 0;
+qint64 CopyTableFiles(const QString &directory, BulkLoad &into,
+                      const std::function<bool(qint64)> &copied) {
+    qint64 rows = 0;
     for (const TableDef &def : AllTables()) {
         // Started first: a target that refuses the table does so before the file is read.
         into.StartTable(def);
@@ -27,9 +29,10 @@ qint64 CopyTableFiles(const QString &directory, BulkLoad &into) {
             for (qsizetype c = 0; c < sources.size(); ++c)
                 values[c] = stored && sources[c] >= 0 ? stored->value(sources[c]) : QVariant();
             into.Insert(values);
-            ++copied;
+            if (++rows % 4096 == 0 && copied && !copied(rows))
+                throw EBackupCancelled();
         }
         into.FinishTable();
     }
-    return copied;
+    return rows;
 }

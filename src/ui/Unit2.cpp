@@ -4,6 +4,7 @@
 #include "AccountBook.h"
 #include "Accounts.h"
 #include "Application.h"
+#include "DataBackup.h"
 #include "DataDirectory.h"
 #include "Exceptions.h"
 #include "Journal.h"
@@ -64,6 +65,7 @@ TForm2::TForm2() : TForm(QStringLiteral("Form2")) {
     OnActivate = [this](QObject *sender) { FormActivate(sender); };
     OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
     connect(N3, &QAction::triggered, this, [this] { Application->Guard([this] { N3Click(N3); }); });
+    connect(N5, &QAction::triggered, this, [this] { Application->Guard([this] { N5Click(N5); }); });
     connect(N13, &QAction::triggered, this,
             [this] { Application->Guard([this] { N13Click(N13); }); });
     connect(N15, &QAction::triggered, this,
@@ -157,6 +159,11 @@ bool TForm2::MayManagePermissions() {
 void TForm2::N3Click(QObject *) {
     if (MayManagePermissions())
         Form3->Show();
+}
+
+void TForm2::N5Click(QObject *) {
+    if (MayManagePermissions())
+        DataBackup::Run(this, DataDirectory(), [this] { return MayManagePermissions(); });
 }
 
 void TForm2::N13Click(QObject *) {

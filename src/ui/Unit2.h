@@ -43,6 +43,7 @@ public:
 
     void FormActivate(QObject *Sender);
     void N3Click(QObject *Sender);
+    void N5Click(QObject *Sender);
     void N13Click(QObject *Sender);
     void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);

@@ -3,25 +3,11 @@ opens "数据浏览" and finds the change on top, with every flag before and aft
 job number into the operator's box and Enter narrows the grid to that operator; signing
 out closes the window."""
 
-import os
 import unittest
 
 import pyatspi
 
 from desktop import Desktop, wait_for
-
-# The journal as `renshi-admin init` makes it, for a tool that does not make it yet.
-JOURNAL_SCHEMA = """
-CREATE TABLE "日志" ("时间" VARCHAR(24), "工作站" VARCHAR(64), "系统用户" VARCHAR(64),
-    "操作员" VARCHAR(64), "事件" VARCHAR(16), "对象" VARCHAR(64), "内容" TEXT);
-CREATE INDEX "日志_操作员" ON "日志" ("操作员" COLLATE NOCASE);
-CREATE INDEX "日志_事件" ON "日志" ("事件");
-CREATE INDEX "日志_时间" ON "日志" ("时间");
-CREATE TABLE "行数" ("行数" INTEGER NOT NULL);
-INSERT INTO "行数" VALUES (0);
-CREATE TRIGGER "记下插入" AFTER INSERT ON "日志" BEGIN UPDATE "行数" SET "行数" = "行数" + 1; END;
-CREATE TRIGGER "记下删除" AFTER DELETE ON "日志" BEGIN UPDATE "行数" SET "行数" = "行数" - 1; END;
-"""
 
 COLUMNS = ["时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容"]
 
@@ -30,21 +16,16 @@ class JournalBrowser(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop.fresh(self)
         d = self.desktop
-        d.init_tables()
-        journal = os.path.join(d.data_dir, "日志.db")
-        if not os.path.exists(journal):
-            with d.table("日志") as db:
-                db.executescript(JOURNAL_SCHEMA)
-            os.chmod(journal, 0o600)
+        d.init_tables()  # the journal with them
+        # Someone else's row, older than anything this test does.
+        d.execute("日志", 'INSERT INTO "日志" VALUES (?, ?, ?, ?, ?, ?, ?)',
+                  ("2026-01-05T01:00:00.000Z", "ws9", "li", "hr01", "登录成功", "hr01", ""))
         d.add_operator("admin", "李明", "A1", "系统管理员", "pw-admin")
         d.add_operator("hr01", "王芳", "C1", "普通职员", "pw-hr01")
         for number, name in (("A1", "系统管理员"), ("C1", "普通职员")):
             d.execute("身份", 'INSERT INTO "身份" VALUES (?, ?)', (number, name))
         d.execute("权限", 'INSERT INTO "权限" VALUES ("C1", 0, 0, 0, 0, 1, 0)')
         d.execute("权限", 'INSERT INTO "权限" VALUES ("A1", 1, 1, 1, 1, 1, 1)')
-        # Someone else's row, older than anything this test does.
-        d.execute("日志", 'INSERT INTO "日志" VALUES (?, ?, ?, ?, ?, ?, ?)',
-                  ("2026-01-05T01:00:00.000Z", "ws9", "li", "hr01", "登录成功", "hr01", ""))
         d.start_program()
         d.sign_in("admin", "pw-admin")
 

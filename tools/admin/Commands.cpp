@@ -92,6 +92,18 @@ const QVector<Command> &Commands() {
                         "T 不能在将来"),
          OptDir | OptAs | OptPasswordStdin | OptJournalFilter | OptPruneBefore, 0, 0, RunJournal,
          CheckJournalArguments},
+        {QStringLiteral("backup"), QStringLiteral("DEST [--dir DIR]"),
+         QStringLiteral("把数据目录的表（人员、身份、权限，有日志表时连同日志）同一时刻的样子"
+                        "备份到 DEST 中新建的 人事备份-日期-时间/，附上清单 manifest.json（来源、"
+                        "时间、各表的行数和 SHA-256）；表文件上和服务器上（用表的属主的服务文件）"
+                        "都可以，备份都是表文件，能恢复到任何一处；DEST 不能在数据目录里面"),
+         OptDir, 1, 1, RunBackup},
+        {QStringLiteral("restore"), QStringLiteral("BACKUP [--dir DIR]"),
+         QStringLiteral("先核对备份 BACKUP（清单的格式版本、各文件的 SHA-256、完整性和行数），"
+                        "不对就什么也不改；再恢复：表文件上原来的表移到数据目录的 "
+                        "恢复前-日期-时间/，备份的表放到原处；服务器上在一个事务中替换三张表的行；"
+                        "已有的日志表保留原样，没有日志表的表文件目录放入备份里的日志表"),
+         OptDir, 1, 1, RunRestore},
     };
     return commands;
 }

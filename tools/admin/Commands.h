@@ -41,6 +41,8 @@ void RunJournal(const Arguments &args);
 void CheckJournalArguments(const Arguments &args);
 // Deletes the journal's rows older than `before` and records that, in one transaction.
 void PruneJournal(const QString &directory, const QDateTime &before);
+void RunBackup(const Arguments &args);
+void RunRestore(const Arguments &args);
 
 // The data directory the command works on: --dir, or the optional first positional
 // argument where the command takes one, else DefaultDirectory(): the data directory of

@@ -3,15 +3,42 @@
 #include "Exceptions.h"
 #include "Journal.h"
 #include "PgConnection.h"
+#include "ServerJournal.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
+#include "sql/JournalSql.h"
+
+namespace {
+// Rows sent in one statement: a round trip per row would be most of a load's time.
+constexpr int kRowsPerInsert = 500;
+} // namespace
 
 struct ServerLoad::State {
     PgConnection connection;
+    ServerLoad::Into into = ServerLoad::Into::EmptyTables;
     QString schema;
     bool begun = false; // the transaction, from the first table on
     bool committed = false;
-    QByteArray insert; // the started table's
+    QByteArray insert;        // the started table's, up to its VALUES
+    QByteArrayList rowMarks;  // "($1, $2, …)" for each row of a full statement
+    RowStore::Values pending; // the values of rows not yet sent
+    int pendingRows = 0;
+    int columnsKept = 0;
+
+    void Begin() {
+        if (begun)
+            return;
+        schema = postgres::CurrentSchema(connection);
+        connection.Exec("BEGIN");
+        begun = true;
+    }
+    void Send() {
+        if (pendingRows == 0)
+            return;
+        connection.Exec(insert + rowMarks.mid(0, pendingRows).join(", "), pending);
+        pending.clear();
+        pendingRows = 0;
+    }
     // For each column of the started table: whether the server's table has it. A server
     // made by an earlier version lacks the account state's columns.
     QVector<bool> kept;
@@ -30,7 +57,8 @@ bool SaysNothing(const QVariant &value) {
 }
 } // namespace
 
-ServerLoad::ServerLoad(const QString &serviceFile) : state_(std::make_unique<State>()) {
+ServerLoad::ServerLoad(const QString &serviceFile, Into into) : state_(std::make_unique<State>()) {
+    state_->into = into;
     state_->connection.Open(serviceFile);
 }
 
@@ -43,25 +71,47 @@ QString ServerLoad::Server() const {
     return state_->connection.Server().Shown();
 }
 
+bool ServerLoad::HasTable(const QString &stem) {
+    state_->Begin();
+    return state_->connection
+               .Exec("SELECT to_regclass($1) IS NOT NULL",
+                     {QString::fromUtf8(postgres::Qualified(state_->schema, stem))})
+               .Text(0, 0) == QLatin1String("t");
+}
+
+void ServerLoad::Record(const JournalEntry &entry) {
+    state_->Send();
+    try {
+        state_->Begin();
+        PgConnection &connection = state_->connection;
+        if (!postgres::JournalIn(connection, state_->schema))
+            return;
+        connection.SetSubject(JournalTable().stem);
+        const BoundStatement insert =
+            JournalInsert(postgres::Qualified(state_->schema, JournalTable().stem), entry, '$');
+        connection.Exec(insert.sql, insert.parameters);
+    } catch (const EDatabaseError &error) {
+        throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
+    }
+}
+
 void ServerLoad::StartTable(const TableDef &def) {
     PgConnection &connection = state_->connection;
-    if (!state_->begun) {
-        state_->schema = postgres::CurrentSchema(connection);
-        connection.Exec("BEGIN");
-        state_->begun = true;
-    }
+    state_->Begin();
     const QByteArray table = postgres::Qualified(state_->schema, def.stem);
     connection.SetSubject(def.stem);
+    if (state_->into == Into::ReplacedRows)
+        connection.Exec("DELETE FROM " + table);
     // The journal keeps what the server recorded before the load; the load's rows follow.
-    if (def.stem != JournalTable().stem &&
-        connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
+    else if (def.stem != JournalTable().stem &&
+             connection.Exec("SELECT 1 FROM " + table + " LIMIT 1").Rows() > 0)
         throw ETableHoldsRows(ServerMessage::HoldsRows(connection.Server(), def.stem), def.stem);
     const QStringList missing =
         postgres::MissingColumns(connection, state_->schema, def, AccountStateColumns());
     state_->table = def.stem;
     state_->kept.clear();
     state_->skipped.clear();
-    QByteArrayList names, marks;
+    QByteArrayList names;
     for (const ColumnDef &column : def.columns) {
         const bool kept = !missing.contains(column.name);
         state_->kept << kept;
@@ -70,21 +120,23 @@ void ServerLoad::StartTable(const TableDef &def) {
             continue;
         }
         names << QuotedIdentifier(column.name);
-        marks << "$" + QByteArray::number(names.size());
     }
-    state_->insert =
-        "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    state_->columnsKept = int(names.size());
+    state_->insert = "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES ";
+    state_->rowMarks.clear();
+    for (int row = 0; row < kRowsPerInsert; ++row) {
+        QByteArrayList marks;
+        for (int c = 1; c <= state_->columnsKept; ++c)
+            marks << "$" + QByteArray::number(row * state_->columnsKept + c);
+        state_->rowMarks << "(" + marks.join(", ") + ")";
+    }
+    state_->pending.reserve(kRowsPerInsert * state_->columnsKept);
 }
 
 void ServerLoad::Insert(const RowStore::Values &values) {
-    if (state_->skipped.isEmpty()) {
-        state_->connection.Exec(state_->insert, values);
-        return;
-    }
-    RowStore::Values kept;
     for (qsizetype c = 0; c < values.size(); ++c) {
         if (state_->kept.value(c, true)) {
-            kept << values[c];
+            state_->pending << values[c];
         } else if (!SaysNothing(values[c])) {
             throw EDatabaseError(
                 QStringLiteral("%1的数据表 %2 没有账户状态列（%3），表文件里却有它们的值；"
@@ -92,14 +144,17 @@ void ServerLoad::Insert(const RowStore::Values &values) {
                     .arg(Server(), state_->table, state_->skipped.join(QStringLiteral("、"))));
         }
     }
-    state_->connection.Exec(state_->insert, kept);
+    if (++state_->pendingRows == kRowsPerInsert)
+        state_->Send();
 }
 
 void ServerLoad::FinishTable() {
+    state_->Send();
     state_->insert.clear();
 }
 
 void ServerLoad::Commit() {
+    state_->Send();
     state_->connection.Exec("COMMIT");
     state_->committed = true;
 }

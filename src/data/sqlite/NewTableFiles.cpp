@@ -22,7 +22,7 @@ QString TimeText(const QTime &time) {
 // table file gets. One thread alone uses it (an import's hashing threads never touch it).
 class NewTableFiles::File {
 public:
-    File(const QString &path, const TableDef &def);
+    File(const QString &path, const TableDef &def, int cacheKib);
     void Insert(const RowStore::Values &values);
     void Finish();
     QVector<CaseTwin> CaseTwins(const QString &column);
@@ -40,12 +40,14 @@ private:
     QByteArrayList indexSql_;   // made again at Finish
 };
 
-NewTableFiles::File::File(const QString &path, const TableDef &def)
+NewTableFiles::File::File(const QString &path, const TableDef &def, int cacheKib)
     : table_(QuotedIdentifier(def.stem)) {
     connection_.Open(path, false);
     // A bigger page cache for the bulk insert (an import of a million rows stays well
     // under 100 MB).
-    connection_.Execute("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-32768; BEGIN");
+    connection_.Execute(("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-" +
+                         QByteArray::number(cacheKib) + "; BEGIN")
+                            .constData());
     // The indexes the new file was made with are dropped for the insert and made again,
     // from their own statements, at Finish: one sort instead of an update per row.
     QByteArrayList dropped;
@@ -140,7 +142,8 @@ QVector<CaseTwin> NewTableFiles::File::CaseTwins(const QString &column) {
     return twins;
 }
 
-NewTableFiles::NewTableFiles(const QString &directory) : directory_(directory) {}
+NewTableFiles::NewTableFiles(const QString &directory, int cacheKib)
+    : directory_(directory), cacheKib_(cacheKib) {}
 
 NewTableFiles::~NewTableFiles() {
     file_.reset(); // an open transaction is rolled back
@@ -155,7 +158,7 @@ void NewTableFiles::StartTable(const TableDef &def) {
     const QString path = QDir(directory_).filePath(def.FileName());
     CreateTableFile(directory_, def);
     made_ << path;
-    file_ = std::make_unique<File>(path, def);
+    file_ = std::make_unique<File>(path, def, cacheKib_);
 }
 
 void NewTableFiles::Insert(const RowStore::Values &values) {

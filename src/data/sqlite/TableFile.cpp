@@ -44,15 +44,6 @@ QByteArray CreateStatements(const TableDef &def) {
     return sql;
 }
 
-mode_t TableFileMode(const QString &directory) {
-    // "人员.db" holds the password hashes: the owner's alone, or, in a shared directory
-    // whose files take its group (set-group-ID), the owner's and that group's.
-    struct stat status {};
-    const bool shared = ::stat(QFile::encodeName(directory).constData(), &status) == 0 &&
-                        (status.st_mode & S_ISGID) != 0;
-    return shared ? 0660 : 0600;
-}
-
 bool CreateEmptyFile(const QString &path, mode_t mode) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -78,7 +69,7 @@ void CreateTableFile(const QString &directory, const TableDef &def) {
             QStringLiteral("目录 '%1' 不存在").arg(QDir::toNativeSeparators(directory)));
     // Made empty and exclusively first (an empty file is an empty database), so that a
     // file that appeared meanwhile is never written or removed.
-    if (!CreateEmptyFile(path, TableFileMode(directory))) {
+    if (!CreateEmptyFile(path, TableFileChecks::NewTableFileMode(directory))) {
         const int reason = errno; // the failed open(2)'s, for the tool to show
         throw EDatabaseError(
             QStringLiteral("无法创建表文件 '%1'").arg(QDir::toNativeSeparators(path)), reason);

@@ -69,4 +69,13 @@ int HardenConnection(sqlite3 *db) {
     return SQLITE_OK;
 }
 
+mode_t NewTableFileMode(const QString &directory) {
+    // "人员.db" holds the password hashes: the owner's alone, or, in a shared directory
+    // whose files take its group, the owner's and that group's.
+    struct stat status {};
+    const bool shared = ::stat(QFile::encodeName(directory).constData(), &status) == 0 &&
+                        (status.st_mode & S_ISGID) != 0;
+    return shared ? 0660 : 0600;
+}
+
 } // namespace TableFileChecks

@@ -5,6 +5,7 @@
 #endif
 
 #include <QString>
+#include <sys/types.h>
 
 struct sqlite3;
 
@@ -26,5 +27,9 @@ QString PathToOpen(const QString &path);
 // pages, functions in triggers and views only when harmless, double-quoted text never read
 // as a string. Returns the SQLite result code of the first setting that failed.
 int HardenConnection(sqlite3 *db);
+
+// The mode of a new table file in `directory`: 0600, or 0660 in a directory with the
+// set-group-ID bit (the shared data directory, whose files take its group).
+mode_t NewTableFileMode(const QString &directory);
 
 } // namespace TableFileChecks
