@@ -71,6 +71,11 @@ class JournalBrowser(unittest.TestCase):
         self.assertRegex(newest["时间"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$")
         self.assertEqual(rows[-1]["工作站"], "ws9")  # the oldest row at the bottom
 
+        # The same row, last, in what renshi-admin journal lists (oldest first).
+        listed = d.admin("journal", "--dir", d.data_dir, "--event", "修改权限").stdout
+        fields = listed.strip().splitlines()[-1].split("\t")
+        self.assertEqual(fields[3:7], ["admin", "修改权限", "A1", newest["内容"]])
+
         # The operator's box, typed into, and Enter: only that operator's rows.
         d.click_accessible(d.control(pyatspi.ROLE_TEXT, "操作员", "数据浏览"))
         d.type_text("HR01")

@@ -103,6 +103,7 @@ private slots:
         manifest.write(text);
         manifest.close();
         const QByteArray people = Bytes(QDir(Data()).filePath("人员.db"));
+        const QByteArray journal = Bytes(QDir(Data()).filePath("日志.db"));
 
         args.replaceInStrings("{D}", Data());
         args.replaceInStrings("{B}", backup);
@@ -110,8 +111,9 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(Bytes(QDir(Data()).filePath("人员.db")), people);
+        QCOMPARE(Bytes(QDir(Data()).filePath("日志.db")), journal); // nothing recorded either
         QCOMPARE(QDir(Data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"sub", "人员.db", "权限.db", "身份.db"}));
+                 (QStringList{"sub", "人员.db", "日志.db", "权限.db", "身份.db"}));
         QCOMPARE(QDir(Destination()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     }
 
