@@ -120,6 +120,23 @@ void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
         throw EDatabaseError(EngineMessage::NotPlainTable(path, JournalTable().stem));
 }
 
+void InsertJournalRow(SqliteConnection &connection, const QByteArray &table,
+                      const JournalEntry &entry) {
+    const BoundStatement insert = JournalInsert(table, entry, '?');
+    OneOffStatement statement(connection, insert.sql);
+    for (int i = 0; i < insert.parameters.size(); ++i) {
+        const QByteArray utf8 = insert.parameters[i].toString().toUtf8();
+        const int rc = sqlite3_bind_text64(statement.Get(), i + 1, utf8.constData(),
+                                           static_cast<sqlite3_uint64>(utf8.size()),
+                                           SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (rc != SQLITE_OK)
+            connection.Fail(rc);
+    }
+    const int rc = sqlite3_step(statement.Get());
+    if (rc != SQLITE_DONE)
+        connection.Fail(rc);
+}
+
 void RecordInJournalFile(const QString &path, const JournalEntry &entry) {
     try {
         SqliteConnection connection;
@@ -131,21 +148,9 @@ void RecordInJournalFile(const QString &path, const JournalEntry &entry) {
             // A file that cannot be written says so at the insert.
         }
         connection.Execute("PRAGMA synchronous=FULL");
-        const BoundStatement insert = JournalInsert(kTable, entry, '?');
         connection.Execute("BEGIN IMMEDIATE");
         try {
-            OneOffStatement statement(connection, insert.sql);
-            for (int i = 0; i < insert.parameters.size(); ++i) {
-                const QByteArray utf8 = insert.parameters[i].toString().toUtf8();
-                const int rc = sqlite3_bind_text64(statement.Get(), i + 1, utf8.constData(),
-                                                   static_cast<sqlite3_uint64>(utf8.size()),
-                                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-                if (rc != SQLITE_OK)
-                    connection.Fail(rc);
-            }
-            const int rc = sqlite3_step(statement.Get());
-            if (rc != SQLITE_DONE)
-                connection.Fail(rc);
+            InsertJournalRow(connection, kTable, entry);
             connection.Execute("COMMIT");
         } catch (...) {
             sqlite3_exec(connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);

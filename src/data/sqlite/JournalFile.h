@@ -23,6 +23,10 @@ bool JournalExists(const QString &path);
 // plain table; `path` names it.
 void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
                               const QString &path);
+// Inserts `entry` into the journal table `table` (a quoted name, maybe with its schema)
+// through `connection`, inside the transaction the caller holds.
+void InsertJournalRow(SqliteConnection &connection, const QByteArray &table,
+                      const JournalEntry &entry);
 // The record on its own, in a write transaction of its own; the message names the journal.
 void RecordInJournalFile(const QString &path, const JournalEntry &entry);
 std::unique_ptr<JournalReader> ReadJournalFile(const QString &path, const JournalFilter &filter);

@@ -15,20 +15,7 @@ PendingRecord::PendingRecord(const QString &path, const JournalEntry &entry) {
         connection_.Execute("PRAGMA synchronous=FULL");
         connection_.Execute("BEGIN IMMEDIATE");
         open_ = true;
-        const BoundStatement insert =
-            JournalInsert(QuotedIdentifier(JournalTable().stem), entry, '?');
-        OneOffStatement statement(connection_, insert.sql);
-        for (int i = 0; i < insert.parameters.size(); ++i) {
-            const QByteArray utf8 = insert.parameters[i].toString().toUtf8();
-            const int rc = sqlite3_bind_text64(statement.Get(), i + 1, utf8.constData(),
-                                               static_cast<sqlite3_uint64>(utf8.size()),
-                                               SQLITE_TRANSIENT, SQLITE_UTF8);
-            if (rc != SQLITE_OK)
-                connection_.Fail(rc);
-        }
-        const int rc = sqlite3_step(statement.Get());
-        if (rc != SQLITE_DONE)
-            connection_.Fail(rc);
+        InsertJournalRow(connection_, QuotedIdentifier(JournalTable().stem), entry);
     } catch (const EDatabaseError &error) {
         throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
     }
