@@ -141,6 +141,16 @@ for count in (10_000, 100_000, 1_000_000):
 # series are in docs/benchmarks-history.md; this run's figures are shown as measured.
 short_us = table[("BM_ReadRowsShort", 100_000)] * 1000
 full_us = table[("BM_ReadRowsFullWidth", 100_000)] * 1000
+post_plain = table[("BM_PostPermission", 0)]
+post_recorded = table[("BM_PostPermission", 1)]
+rows += [
+    ("a permission row saved, without a journal (median)", "%.2f ms" % post_plain, "for comparison", ""),
+    ("the same save with its journal record, one commit over both files (median)",
+     "%.2f ms (+%.2f ms)" % (post_recorded, post_recorded - post_plain), "≤ +1 ms",
+     verdict(post_recorded - post_plain <= 1)),
+    ("the same save where a journal is there but the write records nothing (median)",
+     "%.2f ms" % table[("BM_PostPermission", 2)], "as without a journal", ""),
+]
 rows += [
     ("a row read by position, 100,000 rows, every text cell at its column's full width (median)",
      "%.2f µs" % full_us,
