@@ -53,6 +53,10 @@ if grep -nE '\.db|rm -|find |chown -R|chmod -R|\$directory/' "$work/control/post
     fail "a maintainer script reaches into the tables"
 fi
 dpkg-deb --extract "$deb" "$work/root"
-strings -el "$work/root/usr/bin/renshi" | grep -q '^/var/lib/renshi$' || fail "renshi does not know /var/lib/renshi"
-strings -el "$work/root/usr/bin/renshi-admin" | grep -q '^/var/lib/renshi$' || fail "renshi-admin does not know /var/lib/renshi"
+# Read whole first: grep -q ending a pipeline early would kill strings with SIGPIPE, and
+# pipefail would take that for a failure.
+for program in renshi renshi-admin; do
+    texts=$(strings -el "$work/root/usr/bin/$program")
+    grep -qx '/var/lib/renshi' <<<"$texts" || fail "$program does not know /var/lib/renshi"
+done
 exit $status
