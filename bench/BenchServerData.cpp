@@ -96,6 +96,13 @@ void MakeDeskDirectory(const QString &serverDirectory, const QString &deskDirect
     WriteServiceFile(deskDirectory, schema, QStringLiteral("bench_desk"));
 }
 
+void DropServerJournal(const QString &serverDirectory) {
+    PgConnection connection;
+    connection.Open(QDir(serverDirectory).filePath(kServerFileName));
+    const QString schema = connection.Exec("SELECT (current_schemas(false))[1]").Text(0, 0);
+    connection.Exec("DROP TABLE " + QuotedIdentifier(schema) + ".\"日志\"");
+}
+
 void SignInWhereNeeded(const QString &directory) {
     if (!SignInNeeded(directory))
         return;

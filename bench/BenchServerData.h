@@ -30,6 +30,10 @@ inline const QString kLockedOperator = QStringLiteral("locked");
 // Throws EDatabaseError.
 void MakeDeskDirectory(const QString &serverDirectory, const QString &deskDirectory);
 
+// Drops the journal of the data set of `serverDirectory`, as a server of an earlier version
+// has none: the server's functions then record nothing. Throws EDatabaseError.
+void DropServerJournal(const QString &serverDirectory);
+
 // Signs kBenchOperator in where the directory's tables are reached through the server's
 // functions; elsewhere nothing happens. Exits the program when the sign-in fails.
 void SignInWhereNeeded(const QString &directory);

@@ -1,7 +1,8 @@
 // The table objects on a PostgreSQL server beside the same on the files, in one run:
 // Locate by "编号" at 10k, 100k and 1M rows; the main window's activation step (close,
 // open, find the permission row); eight workstations (processes) each making 1,000
-// lookup-and-save cycles on the permission table at once. The server is the local
+// lookup-and-save cycles on the permission table at once; a save through the server's
+// functions with and without the journal's record. The server is the local
 // cluster scripts/bench starts (RENSHI_TEST_PGHOST, a Unix socket).
 #include "BenchData.h"
 #include "BenchServerData.h"
@@ -43,6 +44,25 @@ double ActivationMs(const QString &directory) {
             table.Close();
             table.Open();
             table.Locate(Col::PermissionNo, QStringLiteral("P0000500"), loCaseInsensitive);
+        });
+}
+
+// A permission row saved, one flag turned over each time; through the server's functions
+// each save is recorded in the journal where the server has one.
+double SaveMs(const QString &directory) {
+    TTable table(QStringLiteral("Table1"));
+    table.SetDatabaseName(directory);
+    table.SetTableName(QStringLiteral("权限"));
+    table.Open();
+    table.Locate(Col::PermissionNo, QStringLiteral("P0000001"), loCaseInsensitive);
+    bool flag = false;
+    return MedianMs(
+        201, [] {},
+        [&] {
+            flag = !flag;
+            table.Edit();
+            table.Fields(1).SetAsBoolean(flag);
+            table.Post();
         });
 }
 
@@ -172,7 +192,17 @@ int main(int argc, char **argv) {
                    7, [] {}, [&] { SignInWhereNeeded(deskDir); }),
                "ms");
         Report("desk_activation_step", ActivationMs(deskDir), "ms");
+        Report("desk_save_recorded", SaveMs(deskDir), "ms");
         EightWorkstations(deskDir, "desk");
+    }
+    {
+        // The same save where the server keeps no journal.
+        QTemporaryDir server, desk;
+        MakeServerTables(server.path(), QStringLiteral("bench_save"), 10, 1000);
+        MakeDeskDirectory(server.path(), desk.path());
+        DropServerJournal(server.path());
+        SignInWhereNeeded(desk.path() + '/');
+        Report("desk_save_unrecorded", SaveMs(desk.path() + '/'), "ms");
     }
     return 0;
 }
