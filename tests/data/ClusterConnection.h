@@ -24,6 +24,16 @@ inline QString Unique(const char *stem) {
     return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
 }
 
+// A service file's text naming the test cluster as the superuser, with `schema` first on
+// the search path.
+inline QByteArray ServiceFileText(const QString &schema) {
+    return QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
+                          "options=-csearch_path=%4\n")
+        .arg(Env("RENSHI_TEST_PGHOST"), Env("RENSHI_TEST_PGPORT", "5432"),
+             Env("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
+        .toUtf8();
+}
+
 // What a statement gave: its SQLSTATE ("" when it succeeded) and its first row, NULL as
 // "<null>".
 struct Answer {

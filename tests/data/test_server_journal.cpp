@@ -57,11 +57,7 @@ class ServerJournal : public QObject {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write the service file");
-        file.write(QStringLiteral("[renshi]\nhost=%1\nport=%2\ndbname=%3\nuser=postgres\n"
-                                  "options=-csearch_path=%4\n")
-                       .arg(Env("RENSHI_TEST_PGHOST"), Env("RENSHI_TEST_PGPORT", "5432"),
-                            Env("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
-                       .toUtf8());
+        file.write(cluster::ServiceFileText(schema));
         schemas_ << schema << schema + QStringLiteral("_api");
         return path;
     }

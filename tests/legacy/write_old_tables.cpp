@@ -13,8 +13,8 @@ int main(int argc, char **argv) {
     if (args.size() < 3)
         return 2;
     QVector<OldOperator> operators;
-    for (const QString &spec : args.mid(2)) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &operatorText : args.mid(2)) {
+        const QStringList parts = operatorText.split(QLatin1Char(':'));
         if (parts.size() != 5)
             return 2;
         operators.append({parts[0], parts[1], parts[2], parts[3], parts[4]});
