@@ -117,7 +117,7 @@ QDateTime AccountLimit::Now() const {
 }
 
 QString AccountLimit::TimeText(const QDateTime &time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    return StoredTimeText(time);
 }
 
 QString AccountLimit::Key(const QString &jobNumber) const {

@@ -20,11 +20,6 @@ const QString &Stem() {
     return JournalTable().stem;
 }
 
-// The journal's own form of a time, so that the comparison is the text's.
-QString TimeText(const QDateTime &time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
 QByteArray DeleteBefore(const QByteArray &table, const QByteArray &mark) {
     return "DELETE FROM " + table + " WHERE " + QuotedIdentifier(JournalCol::Time) + " < " + mark;
 }
@@ -101,7 +96,7 @@ int PruneJournalAt(const QString &directory, const QDateTime &before,
                    const std::function<JournalEntry(int deleted)> &record) {
     const QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
     const QString serviceFile = dir.filePath(kServerFileName);
-    const QString cutoff = TimeText(before);
+    const QString cutoff = StoredTimeText(before);
     if (!QFileInfo::exists(serviceFile))
         return PruneFile(sqlite::JournalPath(directory), cutoff, record);
     if (postgres::UsesServerFunctions(serviceFile))

@@ -12,6 +12,10 @@ ColumnDef Integer(const QString &name) {
 }
 } // namespace
 
+QString StoredTimeText(const QDateTime &time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
 const QVector<ColumnDef> &AccountStateColumns() {
     static const QVector<ColumnDef> columns{Flag(Col::MustChange), Integer(Col::Failures),
                                             Text(Col::WaitUntil, 24), Text(Col::LastSignIn, 24),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -47,6 +48,10 @@ inline const QString WaitUntil = QStringLiteral("锁定至");
 inline const QString LastSignIn = QStringLiteral("最近登录");        // VARCHAR(24), UTC as above
 inline const QString LastWorkstation = QStringLiteral("最近工作站"); // VARCHAR(64): host name
 } // namespace Col
+
+// The tables' form of a moment (锁定至, 最近登录, the journal's 时间): UTC with milliseconds,
+// "2026-12-17T15:32:36.123Z", so that text order is time order.
+QString StoredTimeText(const QDateTime &time);
 
 // The account state's columns, in their order at the end of PersonnelTable(). Each is
 // optional: a personnel table without them (an earlier version's, or one made by hand)

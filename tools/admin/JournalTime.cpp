@@ -1,6 +1,7 @@
 #include "JournalTime.h"
 
 #include "Errors.h"
+#include "Schema.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +35,7 @@ QString LocalJournalTime(const QString &stored) {
 }
 
 QString StoredJournalTime(const QDateTime &moment) {
-    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    return StoredTimeText(moment);
 }
 
 } // namespace admin

@@ -10,10 +10,6 @@
 #include <unistd.h>
 
 namespace {
-QString TimeText(const QDateTime &time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
 // The distance from `low` to `high`, which may span the whole 64-bit range.
 quint64 Span(qint64 low, qint64 high) {
     return static_cast<quint64>(high) - static_cast<quint64>(low);
@@ -50,7 +46,7 @@ const QVector<ColumnInfo> &JournalColumns() {
 }
 
 RowStore::Values JournalValues(const JournalEntry &entry) {
-    const QStringList texts{TimeText(QDateTime::currentDateTimeUtc()),
+    const QStringList texts{StoredTimeText(QDateTime::currentDateTimeUtc()),
                             QSysInfo::machineHostName(),
                             SystemUser(),
                             entry.operatorNo.isEmpty() ? JournalOperator() : entry.operatorNo,
@@ -89,9 +85,9 @@ QByteArray SqlJournalReader::Conditions(QVector<QVariant> &parameters) const {
         conditions << QuotedIdentifier(JournalCol::Event) + " = " + next(filter_.event);
     // The times are all of one form, so that their text sorts as the times do.
     if (filter_.since.isValid())
-        conditions << time + " >= " + next(TimeText(filter_.since));
+        conditions << time + " >= " + next(StoredTimeText(filter_.since));
     if (filter_.until.isValid())
-        conditions << time + " < " + next(TimeText(filter_.until));
+        conditions << time + " < " + next(StoredTimeText(filter_.until));
     return conditions.join(" AND ");
 }
 
