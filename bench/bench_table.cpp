@@ -1,7 +1,7 @@
 // Table-object speed on large personnel tables: Locate by "编号" and Open, at 10k, 100k
 // and 1M rows, to show that neither grows with the row count; reading rows by position as
 // the grid does, with short cells and with every cell at its full width; the save of a
-// permission row, without a journal and with its record in the journal beside it; and the
+// permission row, without a journal and with its journal record; and the
 // journal of 1,000,000 rows counted and read at random positions, with each filter.
 #include "BenchData.h"
 #include "Journal.h"
@@ -9,7 +9,9 @@
 #include "Table.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -90,11 +92,13 @@ void BM_ReadRowsFullWidth(benchmark::State &state) {
 }
 
 // One permission row saved per iteration, its flag turned over. Argument 0: no journal;
-// 1: a journal, and the save carries its record (one commit over both files); 2: a
-// journal, and a save without a record (which must cost what 0 does).
+// 1: a journal, and the save carries its record, as the windows save it: inside the event
+// loop, whose next turn (not timed) moves the record from the table file into the journal;
+// 2: a journal, and a save without a record (which must cost what 0 does); 3: as 1, but
+// without an event loop (a tool), so that the save waits for the move as well.
 void BM_PostPermission(benchmark::State &state) {
     const bool journal = state.range(0) != 0;
-    const bool record = state.range(0) == 1;
+    const bool record = state.range(0) == 1 || state.range(0) == 3;
     QTemporaryDir dir;
     CreateTableFile(dir.path(), PermissionTable());
     if (journal)
@@ -113,12 +117,28 @@ void BM_PostPermission(benchmark::State &state) {
                                 PermissionChangeDetails(change.before.mid(1), change.after.mid(1))};
         });
     bool flag = false;
-    for (auto _ : state) {
+    const auto save = [&] {
         flag = !flag;
         table.Edit();
         table.FieldByName(QStringLiteral("系统维护")).SetAsBoolean(flag);
         table.Post();
+    };
+    if (state.range(0) != 1) {
+        for (auto _ : state)
+            save();
+        return;
     }
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        for (auto _ : state) {
+            save();
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        loop.quit();
+    });
+    loop.exec();
 }
 
 // The journal of 1M rows, made once; the filters by the benchmark's argument.
@@ -171,7 +191,7 @@ void BM_JournalRows(benchmark::State &state) {
 
 BENCHMARK(BM_JournalCount)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalRows)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostPermission)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PostPermission)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsShort)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRowsFullWidth)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Locate)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

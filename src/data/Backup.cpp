@@ -9,6 +9,7 @@
 #include "backup/Stores.h"
 #include "postgres/ServerSnapshot.h"
 #include "sqlite/TableSnapshot.h"
+#include "sqlite/WaitingRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +81,9 @@ QDateTime CopyFiles(const QString &directory, const QVector<TableDef> &defs,
         before += sizes[i];
     }
     snapshot.End();
+    // The records still waiting in the copied table files go into the copied journal, so
+    // that the backup's journal holds every record of its tables.
+    sqlite::MoveWaitingRecordsIn(work.Path());
     return moment;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "postgres/ServerJournal.h"
 #include "postgres/StoreChoice.h"
 #include "sqlite/JournalFile.h"
+#include "sqlite/WaitingRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,8 @@ std::unique_ptr<JournalReader> OpenJournal(const QString &directory, const Journ
             throw EDatabaseError(
                 QStringLiteral("数据目录 '%1' 没有日志表，请用 renshi-admin upgrade 添加")
                     .arg(QDir::toNativeSeparators(QFileInfo(place.path).absolutePath())));
+        // Records still waiting in the table files belong in what is read.
+        sqlite::MoveWaitingRecordsIn(directory);
         reader = sqlite::ReadJournalFile(place.path, filter);
         break;
     case Store::Server:

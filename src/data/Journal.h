@@ -17,7 +17,8 @@
 // list`, which name `renshi-admin upgrade`. The program never creates the journal.
 //
 // A change of rights or of an account is stored together with its record or not at all:
-// on the files one connection, with the journal attached, commits both; on a server one
+// on the files both are one commit of the changed table's file, the record moving into the
+// journal moments later (sqlite/WaitingRecords.h); on a server one
 // transaction holds both, and where a desk reaches the server only through its functions
 // the server writes the record itself.
 

@@ -9,6 +9,7 @@
 #include "sql/JournalSql.h"
 #include "sqlite/JournalFile.h"
 #include "sqlite/SqliteConnection.h"
+#include "sqlite/WaitingRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,8 @@ int PruneFile(const QString &path, const QString &cutoff,
             QStringLiteral("数据目录 '%1' 没有日志表，请用 renshi-admin upgrade 添加")
                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     const QByteArray table = QuotedIdentifier(Stem());
+    // A record still waiting in a table file may be older than the cut as well.
+    sqlite::MoveWaitingRecordsIn(QFileInfo(path).path());
     try {
         SqliteConnection connection;
         connection.Open(path, false);

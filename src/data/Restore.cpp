@@ -13,6 +13,7 @@
 #include "sqlite/PendingRecord.h"
 #include "sqlite/TableFileChecks.h"
 #include "sqlite/TableSnapshot.h"
+#include "sqlite/WaitingRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,9 @@ RestoreDone RestoreOnFiles(const QString &folder, const BackupManifest &manifest
         before += QFileInfo(source).size();
     }
 
+    // The journal that stays takes the records still waiting in the tables set aside.
+    if (done.journalKept)
+        sqlite::MoveWaitingRecordsIn(directory);
     // No writer is halfway through a table while it moves; a write cut off before is
     // rolled back first, so that nothing of it is left beside the table put in its place.
     std::vector<std::unique_ptr<sqlite::TableWriteLock>> locks;

@@ -1,16 +1,21 @@
 // A table object's writes with their journal records: what a rule sees of each change, a
 // record stored with its write or neither, a journal that cannot be written refusing the
 // change (the pending edit kept), and a directory without a journal working as before.
-// On the files, and with RENSHI_TEST_STORE=server on a server read directly.
+// On the files, and with RENSHI_TEST_STORE=server on a server read directly. On the files
+// alone: a record waiting in the changed table's file until it moves into the journal.
 
+#include "Backup.h"
 #include "Exceptions.h"
 #include "Journal.h"
 #include "JournalFixture.h"
+#include "JournalPrune.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TableFixture.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -20,6 +25,27 @@ using fixture::JournalFile;
 QStringList JournalTargets(const QString &directory) {
     return fixture::Column(JournalFile(directory),
                            QStringLiteral("SELECT 对象 FROM 日志 ORDER BY rowid"));
+}
+
+// The targets of the records waiting in 身份.db to move into the journal.
+QStringList Waiting(const QString &directory) {
+    const QString path = QDir(directory).filePath(QStringLiteral("身份.db"));
+    if (fixture::Column(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name = "
+                                             "'日志待转'"))
+            .isEmpty())
+        return {};
+    return fixture::Column(path, QStringLiteral("SELECT 对象 FROM 日志待转 ORDER BY rowid"));
+}
+
+// Runs `work` inside an event loop, as the program's windows run; returns once the loop
+// has ended, with whatever `work` left for the loop's next turn not yet done.
+void InEventLoop(const std::function<void()> &work) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        loop.quit();
+    });
+    loop.exec();
 }
 
 QStringList Names(const QString &directory) {
@@ -210,6 +236,107 @@ private slots:
         table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("次级"));
         table_->Post();
         QCOMPARE(JournalTargets(dir_->path()), QStringList{"L2"});
+    }
+
+    // The record is kept in the changed table's file in the change's own commit, and moves
+    // into the journal at the event loop's next turn: the one who saved does not wait.
+    void aRecordMovesIntoTheJournalAtTheLoopsNextTurn() {
+        if (fixture::OnServer())
+            QSKIP("the table files' own way");
+        table_->SetJournalRule(EveryChange());
+        QStringList waiting, journal;
+        InEventLoop([&] {
+            table_->Edit();
+            table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+            table_->Post();
+            waiting = Waiting(dir_->path());
+            journal = JournalTargets(dir_->path());
+        });
+        QCOMPARE(waiting, QStringList{"L1"});
+        QCOMPARE(journal, QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(JournalTargets(dir_->path()), QStringList{"L1"});
+        QCOMPARE(Waiting(dir_->path()), QStringList());
+    }
+
+    // Records an earlier program left waiting (it ended before its loop turned again) go
+    // into the journal before anything uses it: a read, the table's next record, pruning;
+    // a backup puts them into its copy of the journal.
+    void recordsLeftWaitingMoveBeforeTheJournalIsUsed_data() {
+        QTest::addColumn<QString>("use");
+        for (const char *use : {"read", "next record", "prune", "backup"})
+            QTest::newRow(use) << use;
+    }
+    void recordsLeftWaitingMoveBeforeTheJournalIsUsed() {
+        if (fixture::OnServer())
+            QSKIP("the table files' own way");
+        QFETCH(QString, use);
+        const QString directory = dir_->path();
+        fixture::Exec(
+            QDir(directory).filePath(QStringLiteral("身份.db")),
+            QStringLiteral("CREATE TABLE 日志待转 (时间 TEXT, 工作站 TEXT, 系统用户 TEXT, "
+                           "操作员 TEXT, 事件 TEXT, 对象 TEXT, 内容 TEXT); "
+                           "INSERT INTO 日志待转 VALUES ('2026-12-17T01:00:00.000Z', "
+                           "'desk', 'user', 'tester', '修改身份', 'left', '');"));
+        if (use == QLatin1String("read")) {
+            QCOMPARE(OpenJournal(directory, {})->Rows(0, 1).value(0).target,
+                     QStringLiteral("left"));
+        } else if (use == QLatin1String("next record")) {
+            table_->SetJournalRule(EveryChange());
+            table_->Edit();
+            table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+            table_->Post();
+            QCOMPARE(JournalTargets(directory), (QStringList{"left", "L1"}));
+        } else if (use == QLatin1String("prune")) {
+            const QDateTime cut(QDate(2026, 12, 17), QTime(2, 0), Qt::UTC);
+            QCOMPARE(PruneJournalAt(directory, cut,
+                                    [](int deleted) {
+                                        return JournalEntry{QStringLiteral("tester"),
+                                                            JournalEvent::Pruned,
+                                                            QString::number(deleted),
+                                                            {}};
+                                    }),
+                     1);
+            QCOMPARE(JournalTargets(directory), QStringList{"1"});
+        } else {
+            fixture::CreateTable(directory, PersonnelTable());
+            fixture::CreateTable(directory, PermissionTable());
+            QTemporaryDir destination;
+            const BackupDone done = BackUpTables(directory, destination.path());
+            QCOMPARE(JournalTargets(done.folder).value(0), QStringLiteral("left"));
+            QCOMPARE(Waiting(done.folder), QStringList());
+            return;
+        }
+        QCOMPARE(Waiting(directory), QStringList());
+    }
+
+    // A record that cannot move (the journal made unwritable after the save) waits on, and
+    // the journal's reader says why instead of showing the journal without it.
+    void aRecordThatCannotMoveWaitsAndTheReaderSaysWhy() {
+        if (fixture::OnServer())
+            QSKIP("the table files' own way");
+        table_->SetJournalRule(EveryChange());
+        InEventLoop([&] {
+            table_->Edit();
+            table_->FieldByName(QStringLiteral("名称")).SetAsString(QStringLiteral("首级"));
+            table_->Post();
+        });
+        auto refusing = std::make_unique<fixture::RefusingJournal>(dir_->path());
+        if (!refusing->IsSet())
+            QSKIP("no way to make the journal unwritable here");
+        QCoreApplication::processEvents();
+        table_.reset(); // its close tries once more
+        QCOMPARE(Waiting(dir_->path()), QStringList{"L1"});
+        try {
+            OpenJournal(dir_->path(), {});
+            QFAIL("read the journal without the record waiting");
+        } catch (const EDatabaseError &error) {
+            QVERIFY2(error.Message().startsWith(QStringLiteral("无法写入日志：")),
+                     qPrintable(error.Message()));
+        }
+        refusing.reset();
+        QCOMPARE(OpenJournal(dir_->path(), {})->Count(), 1);
+        QCOMPARE(Waiting(dir_->path()), QStringList());
     }
 
 private:

@@ -106,6 +106,8 @@ qint64 SqlRowStore::Write(const BoundStatement *statement, bool mustChangeARow,
         Execute(nested ? "RELEASE one_write" : "COMMIT");
         if (statement != nullptr)
             WriteKept();
+        if (!nested)
+            WriteCommitted();
         return rowid;
     } catch (...) {
         if (!nested) {
@@ -174,6 +176,7 @@ void SqlRowStore::CommitWrite() {
         throw;
     }
     inWrite_ = false;
+    WriteCommitted();
 }
 
 void SqlRowStore::RollbackWrite() {

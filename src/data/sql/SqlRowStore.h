@@ -92,6 +92,8 @@ protected:
     virtual void RunRecord(const JournalEntry &entry) = 0;
     // The store's own write is kept: what the store learnt while it ran can be trusted now.
     virtual void WriteKept() {}
+    // A write transaction (a write of its own, or from BeginWrite) has been committed.
+    virtual void WriteCommitted() {}
 
 private:
     // One write (a statement, its record, or both), in a transaction of its own or a

@@ -3,6 +3,7 @@
 #include "EngineMessages.h"
 #include "Exceptions.h"
 #include "SqliteConnection.h"
+#include "TableFileChecks.h"
 #include "sql/JournalSql.h"
 
 #include <QDir>
@@ -118,6 +119,36 @@ void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
         throw EDatabaseError(EngineMessage::WithoutTable(path, JournalTable().stem));
     if (ColumnText(kind.Get(), 0) != QLatin1String("table"))
         throw EDatabaseError(EngineMessage::NotPlainTable(path, JournalTable().stem));
+}
+
+void AttachJournalFile(SqliteConnection &connection, const QString &path) {
+    // The checks of a table file, before the engine opens it; the engine then opens it
+    // with the connection's own flags (never through a link).
+    TableFileChecks::RefuseUnlessRegularFile(path);
+    sqlite3 *db = connection.Handle();
+    const auto fail = [&](int rc) {
+        sqlite3_exec(db, "DETACH DATABASE journal", nullptr, nullptr, nullptr);
+        throw EDatabaseError(EngineMessage::ForResult(rc, path), sqlite3_system_errno(db));
+    };
+    {
+        const QByteArray file = TableFileChecks::PathToOpen(path).toUtf8();
+        OneOffStatement attach(connection, "ATTACH DATABASE ?1 AS journal");
+        sqlite3_bind_text64(attach.Get(), 1, file.constData(),
+                            static_cast<sqlite3_uint64>(file.size()), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
+        const int rc = sqlite3_step(attach.Get());
+        if (rc != SQLITE_DONE)
+            fail(sqlite3_extended_errcode(db));
+    }
+    sqlite3_exec(db, "PRAGMA journal.journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "PRAGMA journal.synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sqlite3_extended_errcode(db));
+    try {
+        RefuseUnlessJournalTable(connection, "journal", path);
+    } catch (...) {
+        sqlite3_exec(db, "DETACH DATABASE journal", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void InsertJournalRow(SqliteConnection &connection, const QByteArray &table,

@@ -23,6 +23,10 @@ bool JournalExists(const QString &path);
 // plain table; `path` names it.
 void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
                               const QString &path);
+// Attaches the journal at `path` to `connection` as "journal", with the checks of a table
+// file and a rollback journal written through to the disk (what makes a commit over both
+// files atomic). Throws EDatabaseError naming the journal; nothing is left attached then.
+void AttachJournalFile(SqliteConnection &connection, const QString &path);
 // Inserts `entry` into the journal table `table` (a quoted name, maybe with its schema)
 // through `connection`, inside the transaction the caller holds.
 void InsertJournalRow(SqliteConnection &connection, const QByteArray &table,

@@ -4,15 +4,20 @@
 #include "Exceptions.h"
 #include "JournalFile.h"
 #include "TableFileChecks.h"
+#include "WaitingRecords.h"
 #include "sql/JournalSql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sqlite {
 
@@ -159,6 +164,9 @@ SqlRowStore::SqlTable TableStore::OpenTable(const QString &path, const QString &
 }
 
 void TableStore::CloseConnection() {
+    if (!InWrite())
+        MoveWaiting();
+    DetachJournal();
     connection_.Close();
     tableName_.clear();
     selectStored_.clear();
@@ -166,21 +174,29 @@ void TableStore::CloseConnection() {
     journalError_.clear();
 }
 
+TableStore::~TableStore() {
+    if (connection_.IsOpen() && !InWrite())
+        MoveWaiting();
+}
+
 void TableStore::ReadyJournal(bool may) {
-    if (isJournal_ || !connection_.IsOpen())
+    if (isJournal_ || !may || !connection_.IsOpen())
         return;
-    if (!may) {
-        DetachJournal();
-        return;
-    }
-    if (journal_ == Journal::Attached && JournalStillAtPath())
-        return;
-    // Replaced since, or failed: the one at the path now is attached anew.
-    DetachJournal();
-    journal_ = Journal::None;
     try {
-        if (JournalExists(journalPath_))
-            AttachJournal();
+        if (!JournalExists(journalPath_)) {
+            journal_ = Journal::None;
+            return;
+        }
+        // Checked whole once for each file at the path; a file that could not be written is
+        // checked anew, since it may be sound again.
+        if (journal_ == Journal::Ready && JournalStillAtPath() && JournalWritable())
+            return;
+        journal_ = Journal::None;
+        AttachJournal();
+        DetachJournal();
+        if (!JournalWritable())
+            throw EDatabaseError(EngineMessage::ForResult(SQLITE_READONLY, journalPath_), errno);
+        journal_ = Journal::Ready;
     } catch (const EDatabaseError &error) {
         DetachJournal();
         journal_ = Journal::Unusable;
@@ -189,41 +205,24 @@ void TableStore::ReadyJournal(bool may) {
     }
 }
 
+bool TableStore::JournalWritable() const {
+    return ::access(QFile::encodeName(journalPath_).constData(), W_OK) == 0;
+}
+
 void TableStore::AttachJournal() {
-    // The checks of a table file, before the engine opens it; the engine then opens it
-    // with the connection's own flags (never through a link).
-    TableFileChecks::RefuseUnlessRegularFile(journalPath_);
-    {
-        const QByteArray path = TableFileChecks::PathToOpen(journalPath_).toUtf8();
-        OneOffStatement attach(connection_, "ATTACH DATABASE ?1 AS journal");
-        sqlite3_bind_text64(attach.Get(), 1, path.constData(),
-                            static_cast<sqlite3_uint64>(path.size()), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
-        const int rc = sqlite3_step(attach.Get());
-        if (rc != SQLITE_DONE)
-            FailJournal(rc);
-    }
-    journal_ = Journal::Attached;
+    AttachJournalFile(connection_, journalPath_);
+    attached_ = true;
     struct stat status {};
     if (::stat(QFile::encodeName(journalPath_).constData(), &status) == 0) {
         journalDevice_ = status.st_dev;
         journalInode_ = status.st_ino;
     }
-    // A commit over both files is atomic only with a rollback journal on each, written
-    // through to the disk.
-    sqlite3_exec(connection_.Handle(), "PRAGMA journal.journal_mode=DELETE", nullptr, nullptr,
-                 nullptr);
-    const int rc = sqlite3_exec(connection_.Handle(), "PRAGMA journal.synchronous=FULL", nullptr,
-                                nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        FailJournal(sqlite3_extended_errcode(connection_.Handle()));
-    RefuseUnlessJournalTable(connection_, "journal", journalPath_);
 }
 
 void TableStore::DetachJournal() {
-    if (journal_ == Journal::Attached || journal_ == Journal::Failed)
+    if (attached_)
         sqlite3_exec(connection_.Handle(), "DETACH DATABASE journal", nullptr, nullptr, nullptr);
-    journal_ = Journal::None;
+    attached_ = false;
 }
 
 bool TableStore::JournalStillAtPath() const {
@@ -232,49 +231,69 @@ bool TableStore::JournalStillAtPath() const {
            status.st_dev == journalDevice_ && status.st_ino == journalInode_;
 }
 
-void TableStore::FailJournal(int resultCode) const {
-    throw EJournalError(JournalWriteFailed(EngineMessage::ForResult(resultCode, journalPath_)),
-                        sqlite3_system_errno(connection_.Handle()));
-}
-
 void TableStore::RunRecord(const JournalEntry &entry) {
-    QByteArray table = TableName();
-    if (!isJournal_) {
+    try {
+        if (isJournal_) {
+            InsertJournalRow(connection_, TableName(), entry);
+            return;
+        }
         switch (journal_) {
         case Journal::None:
             return;
         case Journal::Unusable:
             throw EJournalError(journalError_, journalSystemError_);
-        case Journal::Failed:
-        case Journal::Attached:
-            if (!JournalStillAtPath())
-                throw EJournalError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
-            table = "journal." + QuotedIdentifier(JournalTable().stem);
+        case Journal::Ready:
             break;
         }
+        if (!JournalStillAtPath())
+            throw EJournalError(JournalWriteFailed(EngineMessage::Replaced(journalPath_)));
+    } catch (const EJournalError &) {
+        throw;
+    } catch (const EDatabaseError &error) {
+        throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }
-    const BoundStatement insert = JournalInsert(table, entry, '?');
-    sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(connection_.Handle(), insert.sql.constData(),
-                                static_cast<int>(insert.sql.size()), &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        for (int i = 0; i < insert.parameters.size() && rc == SQLITE_OK; ++i) {
-            const QByteArray utf8 = insert.parameters[i].toString().toUtf8();
-            rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(),
-                                     static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+    // The table file's own failure (a full disk) is the write's, as without a record.
+    KeepWaitingRecord(connection_, entry);
+    recordKept_ = true;
+}
+
+void TableStore::WriteCommitted() {
+    if (!recordKept_)
+        return;
+    recordKept_ = false;
+    recordsWaiting_ = true;
+    // With an event loop running (the program's windows) the records move at its next
+    // turn, so that the one who saved does not wait for it; without one (a tool) before
+    // the write returns.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        MoveWaiting();
+        return;
+    }
+    if (moveScheduled_)
+        return;
+    if (!moveContext_)
+        moveContext_ = std::make_unique<QObject>();
+    moveScheduled_ = true;
+    QTimer::singleShot(0, moveContext_.get(), [this] {
+        moveScheduled_ = false;
+        MoveWaiting();
+    });
+}
+
+void TableStore::MoveWaiting() {
+    if (!recordsWaiting_ || !connection_.IsOpen() || InWrite())
+        return;
+    try {
+        if (JournalExists(journalPath_)) {
+            AttachJournal();
+            MoveWaitingRecords(connection_);
+            recordsWaiting_ = false;
         }
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(statement);
+    } catch (const EDatabaseError &) {
+        // They wait in the table file, safe, for the next move: this table's next record,
+        // its close, or whoever next reads the journal, which says what is wrong.
     }
-    if (rc != SQLITE_DONE)
-        rc = sqlite3_extended_errcode(connection_.Handle());
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        if (!isJournal_)
-            journal_ = Journal::Failed;
-        FailJournal(rc);
-    }
+    DetachJournal();
 }
 
 void TableStore::ExecuteQuietly(const char *sql) {

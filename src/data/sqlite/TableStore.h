@@ -4,7 +4,9 @@
 #include "SqliteConnection.h"
 #include "sql/SqlRowStore.h"
 
+#include <QObject>
 #include <QVector>
+#include <memory>
 
 namespace sqlite {
 
@@ -15,13 +17,17 @@ namespace sqlite {
 // are noticed only when OthersChanged() is asked, which TTable does at Open, Refresh and
 // Locate.
 //
-// The journal of the same directory ("日志.db") is attached to the connection before a
-// write transaction that may record begins, when it is there, with the checks and settings
-// of a table file; a record then commits with the write in one commit over both files. It
-// is detached again before a write without a record: attached, every write transaction
-// would take both files and commit over both, at twice the cost.
+// The record of a write is kept in the table file itself, in the write's own commit, and
+// moves into the journal of the same directory ("日志.db") moments later (WaitingRecords.h).
+// Before a write that may record, the journal is checked: there, a sound table file, and
+// writable; a journal that is not refuses the write.
 class TableStore final : public SqlRowStore {
 public:
+    TableStore() = default;
+    ~TableStore() override;
+    TableStore(const TableStore &) = delete;
+    TableStore &operator=(const TableStore &) = delete;
+
     const QString &Path() const { return connection_.Path(); }
 
     // True when another connection has stored something since the last look; the
@@ -44,10 +50,13 @@ private:
     void WriteBegun() override { CheckStillAtPath(); }
     void ReadyJournal(bool may) override;
     void RunRecord(const JournalEntry &entry) override;
+    void WriteCommitted() override;
     void AttachJournal();
     void DetachJournal();
     bool JournalStillAtPath() const;
-    [[noreturn]] void FailJournal(int resultCode) const;
+    bool JournalWritable() const;
+    // The records this store keeps waiting into the journal; where that fails they wait on.
+    void MoveWaiting();
 
     qint64 Scalar(const QByteArray &sql);
     qint64 DataVersion();
@@ -68,15 +77,19 @@ private:
     int storedCellLimit_ = 0; // bytes: the longest cell reading can need, four a character
     qint64 dataVersion_ = 0;
 
-    // Failed: attached, but attached anew before the next write (it may have been opened
-    // read-only, or be sound again).
-    enum class Journal { None, Attached, Failed, Unusable };
+    // Ready: found sound at the path (journalDevice_, journalInode_) and writable.
+    enum class Journal { None, Ready, Unusable };
     QString journalPath_;    // the journal beside the table file
     bool isJournal_ = false; // the table is the journal itself
     Journal journal_ = Journal::None;
     QString journalError_; // why an Unusable journal cannot be written
     int journalSystemError_ = 0;
-    dev_t journalDevice_ = 0; // the file attached
+    bool attached_ = false;       // the journal is attached as "journal" (for a move)
+    bool recordKept_ = false;     // a record is kept in the write transaction under way
+    bool recordsWaiting_ = false; // records this store kept wait in the table file
+    bool moveScheduled_ = false;
+    std::unique_ptr<QObject> moveContext_; // a move waiting for the event loop ends with it
+    dev_t journalDevice_ = 0;              // the file attached
     ino_t journalInode_ = 0;
 };
 
