@@ -145,11 +145,15 @@ post_plain = table[("BM_PostPermission", 0)]
 post_recorded = table[("BM_PostPermission", 1)]
 rows += [
     ("a permission row saved, without a journal (median)", "%.2f ms" % post_plain, "for comparison", ""),
-    ("the same save with its journal record, one commit over both files (median)",
+    ("the same save with its journal record, as the windows save it: one commit of the table's "
+     "file, the record moving into 日志.db at the event loop's next turn (median)",
      "%.2f ms (+%.2f ms)" % (post_recorded, post_recorded - post_plain), "≤ +1 ms",
      verdict(post_recorded - post_plain <= 1)),
     ("the same save where a journal is there but the write records nothing (median)",
      "%.2f ms" % table[("BM_PostPermission", 2)], "as without a journal", ""),
+    ("the recorded save in a tool, without an event loop: the save and the record's move, "
+     "one commit over both files, waited for together (median)",
+     "%.2f ms" % table[("BM_PostPermission", 3)], "for comparison", ""),
 ]
 rows += [
     ("a row read by position, 100,000 rows, every text cell at its column's full width (median)",
