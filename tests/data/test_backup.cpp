@@ -14,8 +14,10 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -234,6 +236,33 @@ private slots:
         QCOMPARE(
             Column(PathIn(Data(), JournalTable()), "SELECT 对象 FROM 日志 WHERE 事件 = '修改身份'"),
             QStringList{"waiting"});
+    }
+
+    // A backup killed outright leaves its hidden work folder; the next backup there removes
+    // it, but never one still locked by a backup at work, nor one made a moment ago (whose
+    // maker may not have locked it yet), nor a folder of another name.
+    void aKilledBackupsWorkFolderGoesWithTheNext() {
+        const QDir destination(Destination());
+        const auto make = [&](const QString &name, bool old) {
+            QVERIFY(destination.mkdir(name));
+            QFile file(destination.filePath(name + "/人员.db"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half");
+            const timespec times[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+            if (old)
+                QCOMPARE(::utimensat(AT_FDCWD, qPrintable(destination.filePath(name)), times, 0),
+                         0);
+        };
+        make(".人事备份-Killed", true);
+        make(".人事备份-AtWork", true);
+        make(".人事备份-Young1", false);
+        make(".别的-Killed", true);
+        const int atWork = ::open(qPrintable(destination.filePath(".人事备份-AtWork")), O_RDONLY);
+        QVERIFY(atWork >= 0 && ::flock(atWork, LOCK_EX) == 0);
+        const QString folder = QFileInfo(BackUp()).fileName();
+        ::close(atWork);
+        QCOMPARE(Entries(Destination()),
+                 (QStringList{".人事备份-AtWork", ".人事备份-Young1", ".别的-Killed", folder}));
     }
 
     void restoreIntoAnEmptyDirectory() {

@@ -3,11 +3,14 @@
 #include "Exceptions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,29 @@ QString Candidate(const QString &parent, const QString &name, int attempt) {
 }
 
 constexpr int kNameAttempts = 1000;
+
+// A work folder's lock is taken a moment after the folder is made: one younger than this
+// may be another's that is not locked yet.
+constexpr qint64 kLeftOverSeconds = 60;
+
+// Removes the work folders ".`hiddenName`-XXXXXX" in `parent` that no process works in.
+void RemoveLeftOvers(const QString &parent, const QString &hiddenName) {
+    const QString prefix = QLatin1Char('.') + hiddenName + QLatin1Char('-');
+    QDirIterator it(parent, {prefix + QStringLiteral("??????")},
+                    QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    const time_t now = ::time(nullptr);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
+            now - status.st_mtime > kLeftOverSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
 
 } // namespace
 
@@ -82,6 +108,7 @@ QString CannotWrite(const QString &directory) {
 }
 
 WorkFolder::WorkFolder(const QString &parent, const QString &hiddenName) : parent_(parent) {
+    RemoveLeftOvers(parent, hiddenName);
     QByteArray name = Encoded(QDir(parent).filePath(QLatin1Char('.') + hiddenName + "-XXXXXX"));
     if (::mkdtemp(name.data()) == nullptr)
         throw EDatabaseError(CannotWrite(parent), errno);
@@ -93,11 +120,16 @@ WorkFolder::WorkFolder(const QString &parent, const QString &hiddenName) : paren
         ::rmdir(name.constData());
         throw EDatabaseError(CannotWrite(parent), reason);
     }
+    lock_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ >= 0)
+        ::flock(lock_, LOCK_EX | LOCK_NB);
 }
 
 WorkFolder::~WorkFolder() {
     if (!named_)
         QDir(path_).removeRecursively();
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 QString WorkFolder::FilePath(const QString &name) const {

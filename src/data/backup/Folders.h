@@ -19,6 +19,9 @@ QString StampedName(const QString &prefix, const QDateTime &time);
 
 // A hidden folder in `parent` (mode 0700, whatever the umask and the parent's set-group-ID
 // bit) for work not yet done; it goes, with all it holds, unless Name gives it its name.
+// The folder is locked (flock) while its work lasts. One that a process killed outright
+// left behind (of the same hidden name, this user's, unlocked and untouched for a minute)
+// is removed when the next work folder of that name is made in `parent`.
 class WorkFolder {
 public:
     // Throws EDatabaseError (the system's error along) when it cannot be made.
@@ -37,6 +40,7 @@ public:
 private:
     QString parent_;
     QString path_;
+    int lock_ = -1; // the folder, open and locked
     bool named_ = false;
 };
 
