@@ -578,10 +578,14 @@ struct ApiFunction {
 // the owner. The journal is optional, as on the files: a tables schema without one (made
 // by hand, or by an earlier version) records nothing.
 const ApiFunction kJournalHelpers[] = {
+    // In PL/pgSQL, whose expression keeps its plan: asked at every write of the three
+    // tables, a function in SQL would plan its query anew each time.
     {"\"有日志\"()", R"sql(
 CREATE FUNCTION {API}."有日志"() RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    RETURN to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL;
+END
 $body$)sql"},
 
     // One row, its time the server's (UTC, "2026-12-17T15:32:36.123Z"), each text cut to
