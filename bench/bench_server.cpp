@@ -148,6 +148,28 @@ void EightWorkstations(const QString &directory, const char *prefix) {
     Report((name + "_eight_rows_lost").constData(), lost, "count");
 }
 
+// The same save where the server keeps no journal.
+void UnrecordedSave() {
+    QTemporaryDir server, desk;
+    MakeServerTables(server.path(), QStringLiteral("bench_save"), 10, 1000);
+    MakeDeskDirectory(server.path(), desk.path());
+    DropServerJournal(server.path());
+    SignInWhereNeeded(desk.path() + '/');
+    Report("desk_save_unrecorded", SaveMs(desk.path() + '/'), "ms");
+}
+
+// The two save figures alone, on a data set of their own each.
+void SaveFigures() {
+    {
+        QTemporaryDir server, desk;
+        MakeServerTables(server.path(), QStringLiteral("bench_step"), 10, 1000);
+        MakeDeskDirectory(server.path(), desk.path());
+        SignInWhereNeeded(desk.path() + '/');
+        Report("desk_save_recorded", SaveMs(desk.path() + '/'), "ms");
+    }
+    UnrecordedSave();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -162,8 +184,14 @@ int main(int argc, char **argv) {
         return 1;
     }
     // "desk": the same data set through the server's functions, as a workstation's role
-    // reaches it, signed in first. With --locate, the lookups alone.
+    // reaches it, signed in first. With --locate, the lookups alone; with --saves, the
+    // desk's save with and without the journal's record alone.
     const bool lookupsOnly = args.size() == 2 && args[1] == QLatin1String("--locate");
+    const bool savesOnly = args.size() == 2 && args[1] == QLatin1String("--saves");
+    if (savesOnly) {
+        SaveFigures();
+        return 0;
+    }
     for (int rows : {10'000, 100'000, 1'000'000}) {
         QTemporaryDir files, server, desk;
         MakePersonnelTable(files.path(), rows);
@@ -195,14 +223,6 @@ int main(int argc, char **argv) {
         Report("desk_save_recorded", SaveMs(deskDir), "ms");
         EightWorkstations(deskDir, "desk");
     }
-    {
-        // The same save where the server keeps no journal.
-        QTemporaryDir server, desk;
-        MakeServerTables(server.path(), QStringLiteral("bench_save"), 10, 1000);
-        MakeDeskDirectory(server.path(), desk.path());
-        DropServerJournal(server.path());
-        SignInWhereNeeded(desk.path() + '/');
-        Report("desk_save_unrecorded", SaveMs(desk.path() + '/'), "ms");
-    }
+    UnrecordedSave();
     return 0;
 }

@@ -186,6 +186,8 @@ private slots:
                                      "\"工号行\"('Boss')",
                                      "\"可维护\"('A1')",
                                      "\"截断\"('x', 1)",
+                                     "\"时刻文\"(now())",
+                                     "\"标志文\"('true')",
                                      "\"权限变更文\"(NULL, NULL)",
                                      "\"字段对文\"('{}', '{}')"})
             QTest::addRow("call %s", function)
@@ -402,6 +404,29 @@ private slots:
             desk.Exec(sql, sql.contains("$1") ? QList<std::optional<QByteArray>>{token}
                                               : QList<std::optional<QByteArray>>{});
         QVERIFY2(answer.state == state, qPrintable(answer.state + ' ' + answer.message));
+    }
+
+    // Every function runs as its owner only with the catalog on its path; the few without
+    // a path of their own (their callers' queries take them in, or they run no SQL) run as
+    // their caller, and only the owner may call them.
+    void functionsFixTheirPath() {
+        const QByteArray functions =
+            "FROM pg_proc p WHERE p.pronamespace IN ('{S}'::regnamespace, '{API}'::regnamespace)";
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT count(*) " + functions +
+                                   " AND p.prosecdef AND NOT coalesce(p.proconfig @> "
+                                   "ARRAY['search_path=pg_catalog, pg_temp'] OR p.proconfig @> "
+                                   "ARRAY['search_path=pg_catalog'], false)"))
+                     .row.value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT string_agg(p.proname || ':' || p.prosecdef || ':' || "
+                                   "has_function_privilege($1, p.oid, 'EXECUTE'), ', ' "
+                                   "ORDER BY p.proname) " +
+                                   functions + " AND p.proconfig IS NULL"),
+                            {desk_.toUtf8()})
+                     .row.value(0),
+                 QStringLiteral("时刻文:false:false, 标志文:false:false, 连接会话:false:false"));
     }
 
     // Every read function gives the password column as a mark, never the stored value:

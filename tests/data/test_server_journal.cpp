@@ -12,6 +12,7 @@
 #include "Password.h"
 #include "ServerTables.h"
 #include "SqlText.h"
+#include "postgres/ServerApi.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -893,7 +894,7 @@ private slots:
                      ->Must(Filled("SELECT \"值\" FROM {S}.\"设置\" WHERE \"名称\" = '函数版本'",
                                    schema))
                      .row.value(0),
-                 QStringLiteral("3"));
+                 QString::number(postgres::kFunctionsVersion));
         Connection desk(desk_);
         SignIn(desk, "jr", kRight, schema);
         QCOMPARE(RowsAfter(0, schema), QStringList{"登录成功|jr|jr||desk-2|bert"});
@@ -917,6 +918,49 @@ private slots:
                             {desk_.toUtf8()})
                      .row,
                  (QStringList{"0", "f"}));
+    }
+
+    // A server whose functions the last version made: upgrade makes them anew, the
+    // write-counting trigger function with them (here stand-ins that count nothing and
+    // write another flag text), and a permission change is recorded with the program's
+    // text and counted.
+    void upgradeRemakesTheLastVersionsFunctions() {
+        const QString schema = Unique("jr_v3");
+        MakeServer(schema);
+        admin_->Must(
+            Filled("UPDATE {S}.\"设置\" SET \"值\" = '3' WHERE \"名称\" = '函数版本'", schema));
+        admin_->Must(Filled("CREATE OR REPLACE FUNCTION {S}.\"记下变更\"() RETURNS trigger "
+                            "LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$",
+                            schema));
+        admin_->Must(Filled("CREATE OR REPLACE FUNCTION {S}.\"标志文\"(value text) RETURNS text "
+                            "LANGUAGE sql AS $$ SELECT '旧' $$",
+                            schema));
+
+        const ServerTables::Upgraded upgraded =
+            ServerTables(ServiceFile(schema)).Upgrade(desk_, owner_);
+        QVERIFY(upgraded.functionsRemade && !upgraded.journalAdded);
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT \"值\" FROM {S}.\"设置\" WHERE \"名称\" = '函数版本'",
+                                   schema))
+                     .row.value(0),
+                 QString::number(postgres::kFunctionsVersion));
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, "Boss", kBossPassword, schema);
+        const qint64 last = LastRow(schema);
+        desk.Must(Filled("SELECT {API}.update_row(decode($1, 'hex'), '权限', " +
+                             RowOf("权限", "权限编号", "B1") +
+                             ", ARRAY['系统维护'], ARRAY['true'])",
+                         schema),
+                  {token});
+        QCOMPARE(RowsAfter(last, schema),
+                 QStringList{"修改权限|Boss|B1|人事档案：空→空；报表打印：空→空；工资管理：空→空；"
+                             "系统维护：False→True；信息查询：空→空；人员管理：空→空|desk-2|bert"});
+        QCOMPARE(admin_
+                     ->Must(Filled("SELECT \"行数\" = (SELECT count(*) FROM {S}.\"日志\") FROM "
+                                   "{S}.\"变更计数\" WHERE \"表\" = '日志'",
+                                   schema))
+                     .row.value(0),
+                 QStringLiteral("t"));
     }
 };
 

@@ -255,11 +255,12 @@ $body$)sql";
 
 // The account state of the personnel table (Schema.h): the limit on failed sign-ins
 // (SignInLimit.h) and the forced change, kept here as the table files keep them, the times
-// as UTC text "2026-12-17T15:32:36.123Z".
+// as UTC text "2026-12-17T15:32:36.123Z". Taken into its callers' queries as "标志文" is,
+// so without a path of its own and with every function named with its schema.
 const char *kTimeText = R"sql(
 CREATE FUNCTION {A}."时刻文"(moment timestamptz) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT to_char(moment AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
+LANGUAGE sql STABLE AS $body$
+SELECT pg_catalog.to_char(pg_catalog.timezone('UTC', moment), 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
 $body$)sql";
 
 // The stored count leniently: a number at least 0; anything else (a hand's edit) is none.
@@ -390,22 +391,36 @@ $body$)sql";
 
 // The journal's details of a row change, the text of src/data/JournalText.cpp: a flag as
 // "True", "False" or "空"; pairs "名：值" joined by "；"; a change "名：旧→新".
+// Without a path of its own, so that the query of its caller takes in its expression
+// instead of calling it (a path set at every call would cost more than the text): it is
+// the owner's alone, run only inside functions that fix the path, and names every
+// operator with its schema.
 const char *kFlagText = R"sql(
 CREATE FUNCTION {A}."标志文"(value text) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT CASE WHEN value IS NULL OR value = '' THEN '空' WHEN value = 'true' THEN 'True'
-            WHEN value = 'false' THEN 'False' ELSE value END
+LANGUAGE sql IMMUTABLE AS $body$
+SELECT CASE WHEN value IS NULL OR value OPERATOR(pg_catalog.=) '' THEN '空'
+            WHEN value OPERATOR(pg_catalog.=) 'true' THEN 'True'
+            WHEN value OPERATOR(pg_catalog.=) 'false' THEN 'False' ELSE value END
 $body$)sql";
 
 // All six flags of a permission row before → after, in table order; a row that is none
-// (an insert's before, a delete's after) reads "空" throughout.
+// (an insert's before, a delete's after) reads "空" throughout. In PL/pgSQL, whose
+// expressions keep their plans for the session, and without a query: a function in SQL
+// would plan its query anew at every change.
 const char *kPermissionChange = R"sql(
 CREATE FUNCTION {A}."权限变更文"(before jsonb, after jsonb) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT string_agg(f.flag || '：' || {A}."标志文"(before ->> f.flag) || '→' ||
-                  {A}."标志文"(after ->> f.flag), '；' ORDER BY f.n)
-  FROM unnest(ARRAY['人事档案', '报表打印', '工资管理', '系统维护', '信息查询', '人员管理'])
-       WITH ORDINALITY AS f(flag, n)
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
+DECLARE
+    flag text;
+    pairs text[] := '{}';
+BEGIN
+    FOREACH flag IN ARRAY ARRAY['人事档案', '报表打印', '工资管理', '系统维护', '信息查询',
+                                '人员管理'] LOOP
+        pairs := pairs || (flag || '：' || {A}."标志文"(before ->> flag) || '→' ||
+                           {A}."标志文"(after ->> flag));
+    END LOOP;
+    RETURN array_to_string(pairs, '；');
+END
 $body$)sql";
 
 const char *kFieldPairs = R"sql(
@@ -563,10 +578,14 @@ struct ApiFunction {
 // the owner. The journal is optional, as on the files: a tables schema without one (made
 // by hand, or by an earlier version) records nothing.
 const ApiFunction kJournalHelpers[] = {
+    // In PL/pgSQL, whose expression keeps its plan: asked at every write of the three
+    // tables, a function in SQL would plan its query anew each time.
     {"\"有日志\"()", R"sql(
 CREATE FUNCTION {API}."有日志"() RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $body$
+BEGIN
+    RETURN to_regclass(format('%I.%I', {S_TEXT}, '日志')) IS NOT NULL;
+END
 $body$)sql"},
 
     // One row, its time the server's (UTC, "2026-12-17T15:32:36.123Z"), each text cut to
@@ -1205,8 +1224,18 @@ BEGIN
     END IF;
     -- The rows as they were, locked, then each as it is now: one record per row changed
     -- (a row number that is no key, in a table made by hand, pairs them in the order read).
-    EXECUTE format('SELECT array_agg(to_jsonb(t)) FROM (SELECT * FROM %s WHERE "行号" = $1 '
-                   'FOR UPDATE) t', served) INTO before USING $3;
+    -- Each table in a statement of its own, which keeps its plan: "查表" found the very
+    -- table of that name in the tables schema.
+    IF table_name = '权限' THEN
+        SELECT array_agg(to_jsonb(t)) INTO before
+          FROM (SELECT * FROM {S}."权限" r WHERE r."行号" = $3 FOR UPDATE) t;
+    ELSIF table_name = '身份' THEN
+        SELECT array_agg(to_jsonb(t)) INTO before
+          FROM (SELECT * FROM {S}."身份" r WHERE r."行号" = $3 FOR UPDATE) t;
+    ELSE
+        SELECT array_agg(to_jsonb(t)) INTO before
+          FROM (SELECT * FROM {S}."人员" r WHERE r."行号" = $3 FOR UPDATE) t;
+    END IF;
     FOR after IN EXECUTE format('UPDATE %s AS t SET %s WHERE "行号" = $2 RETURNING to_jsonb(t)',
                                 served, array_to_string(settings, ', ')) USING $5, $3 LOOP
         changed := changed + 1;

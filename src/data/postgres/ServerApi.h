@@ -49,7 +49,9 @@ QByteArrayList AccountStatements(const QString &accounts);
 // "函数版本"; servers whose functions an earlier version made have none or a lower one.
 // 3: the functions write the journal and serve it (journal_count, journal_rows), sign-in
 // names the system user (sign_in_as), and "口令" reads '*' where a password is set.
-inline constexpr int kFunctionsVersion = 3;
+// 4: the same, each change's journal row written with statements that keep their plans
+// (upgrade also makes the write-counting trigger function anew).
+inline constexpr int kFunctionsVersion = 4;
 // Records kFunctionsVersion in the settings of `accounts`.
 QByteArray FunctionsVersionStatement(const QString &accounts);
 // Drops the private functions of `accounts` and the schema `api` with everything in it,

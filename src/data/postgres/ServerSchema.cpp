@@ -25,33 +25,47 @@ QString DefaultSchema() {
     return QStringLiteral("renshi");
 }
 
-QByteArrayList WriteCounterStatements(const QString &schema) {
+QByteArray CountingFunctionStatement(const QString &schema) {
     const QByteArray counter = Qualified(schema, kWriteCountTable);
+    QByteArray literal = schema.toUtf8();
+    literal.replace('\'', "''");
+    // Counts each write statement and keeps the table's row count, which the server
+    // would otherwise count row by row for every table object that opens the table.
+    // The inserted and deleted rows come from the statement's transition tables,
+    // which the triggers that pass the argument '行数' name; under a trigger that
+    // passes none the count becomes unknown (no value), and readers count the rows.
+    // Runs as its owner, so that a workstation's role needs no right on the counter
+    // beyond reading it. The counter of its own schema in a statement that keeps its
+    // plan: planned anew at every write, it would cost more than the write's own row; a
+    // table of another schema that names this function counts in that schema's counter.
+    return "CREATE OR REPLACE FUNCTION " + Qualified(schema, QStringLiteral("记下变更")) +
+           "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog "
+           "AS $body$ DECLARE change bigint := 0; BEGIN "
+           "IF TG_OP IN ('INSERT', 'DELETE') THEN change := NULL; END IF; "
+           "IF TG_NARGS > 0 AND TG_OP = 'INSERT' THEN "
+           "SELECT count(*) INTO change FROM \"新行\"; "
+           "ELSIF TG_NARGS > 0 AND TG_OP = 'DELETE' THEN "
+           "SELECT -count(*) INTO change FROM \"旧行\"; END IF; "
+           "IF TG_TABLE_SCHEMA = '" +
+           literal + "' THEN INSERT INTO " + counter +
+           " AS c (\"表\", \"次数\", \"行数\") VALUES (TG_TABLE_NAME, 1, NULL) "
+           "ON CONFLICT (\"表\") DO UPDATE SET \"次数\" = c.\"次数\" + 1, "
+           "\"行数\" = CASE WHEN TG_OP = 'TRUNCATE' THEN 0 ELSE c.\"行数\" + change END; "
+           "ELSE EXECUTE format('INSERT INTO %I.%I AS c (\"表\", \"次数\", \"行数\") "
+           "VALUES ($1, 1, NULL) ON CONFLICT (\"表\") DO UPDATE SET "
+           "\"次数\" = c.\"次数\" + 1, \"行数\" = CASE WHEN $3 THEN 0 "
+           "ELSE c.\"行数\" + $2 END', TG_TABLE_SCHEMA, '" +
+           kWriteCountTable.toUtf8() +
+           "') USING TG_TABLE_NAME, change, TG_OP = 'TRUNCATE'; END IF; "
+           "RETURN NULL; END $body$";
+}
+
+QByteArrayList WriteCounterStatements(const QString &schema) {
     return {
-        "CREATE TABLE " + counter +
+        "CREATE TABLE " + Qualified(schema, kWriteCountTable) +
             " (\"表\" text PRIMARY KEY, \"次数\" bigint NOT NULL DEFAULT 0, "
             "\"行数\" bigint DEFAULT 0)",
-        // Counts each write statement and keeps the table's row count, which the server
-        // would otherwise count row by row for every table object that opens the table.
-        // The inserted and deleted rows come from the statement's transition tables,
-        // which the triggers that pass the argument '行数' name; under a trigger that
-        // passes none the count becomes unknown (no value), and readers count the rows.
-        // Runs as its owner, so that a workstation's role needs no right on the counter
-        // beyond reading it.
-        "CREATE FUNCTION " + Qualified(schema, QStringLiteral("记下变更")) +
-            "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog "
-            "AS $body$ DECLARE change bigint := 0; BEGIN "
-            "IF TG_OP IN ('INSERT', 'DELETE') THEN change := NULL; END IF; "
-            "IF TG_NARGS > 0 AND TG_OP = 'INSERT' THEN "
-            "SELECT count(*) INTO change FROM \"新行\"; "
-            "ELSIF TG_NARGS > 0 AND TG_OP = 'DELETE' THEN "
-            "SELECT -count(*) INTO change FROM \"旧行\"; END IF; "
-            "EXECUTE format('INSERT INTO %I.%I AS c (\"表\", \"次数\", \"行数\") "
-            "VALUES ($1, 1, NULL) ON CONFLICT (\"表\") DO UPDATE SET "
-            "\"次数\" = c.\"次数\" + 1, \"行数\" = CASE WHEN $3 THEN 0 "
-            "ELSE c.\"行数\" + $2 END', TG_TABLE_SCHEMA, '" +
-            kWriteCountTable.toUtf8() +
-            "') USING TG_TABLE_NAME, change, TG_OP = 'TRUNCATE'; RETURN NULL; END $body$",
+        CountingFunctionStatement(schema),
     };
 }
 

@@ -24,6 +24,9 @@ QString DefaultSchema(); // "renshi"
 
 // The table that counts writes and the trigger function that counts them.
 QByteArrayList WriteCounterStatements(const QString &schema);
+// That trigger function, made or made anew as this version has it (CREATE OR REPLACE:
+// the triggers that call it stay).
+QByteArray CountingFunctionStatement(const QString &schema);
 // One table of `def`'s layout with its checks, index and counting trigger.
 QByteArrayList TableStatements(const QString &schema, const TableDef &def);
 // The journal "日志" (Journal.h's JournalTable()) with its checks, counting triggers (its

@@ -117,6 +117,16 @@ struct ServerTables::State {
         connection.Exec(postgres::FunctionsVersionStatement(schema));
     }
 
+    // Inside the transaction: the write-counting trigger function as this version has it,
+    // where the counter keeps the row counts it writes (a counter of an earlier version,
+    // without them, keeps the function that version made for it).
+    void RemakeCountingFunction() {
+        if (Yes("SELECT EXISTS (SELECT FROM pg_attribute WHERE attrelid = to_regclass($1) AND "
+                "attname = '行数' AND NOT attisdropped)",
+                {QString::fromUtf8(postgres::Qualified(schema, postgres::kWriteCountTable))}))
+            connection.Exec(postgres::CountingFunctionStatement(schema));
+    }
+
     // Inside the transaction: the account state's columns the personnel table lacks.
     void AddAccountState() {
         Run(postgres::AddColumnStatements(schema, PersonnelTable(), AccountStateColumns()));
@@ -222,6 +232,7 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
             }
             if (upgraded.functionsRemade) {
                 state_->MakeLanguage();
+                state_->RemakeCountingFunction();
                 state_->RemakeFunctions();
             }
             if (upgraded.columnsAdded.contains(Col::MustChange) && state_->HashesWereReadable())
@@ -247,6 +258,7 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
     state_->InOneTransaction([&] {
         state_->MakeLanguage();
         state_->AddAccountState();
+        state_->RemakeCountingFunction();
         // Handed to the owner with the rest of the schema.
         if (upgraded.journalAdded)
             state_->Run(postgres::JournalStatements(schema));
