@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignInLimitFigures.h"
+
 #include <QString>
 
 // The limit on guessing one job number's password: after FreeFailures consecutive failed
@@ -7,10 +9,10 @@
 // doubling with each further failure up to LongestWaitSeconds; after LockFailures the
 // account is locked until an administrator unlocks it. A successful sign-in resets it.
 namespace SignInLimit {
-inline constexpr int FreeFailures = 5;
-inline constexpr int LockFailures = 20;
-inline constexpr int FirstWaitSeconds = 30;
-inline constexpr int LongestWaitSeconds = 15 * 60;
+inline constexpr int FreeFailures = SignInLimitFigures::FreeFailures;
+inline constexpr int LockFailures = SignInLimitFigures::LockFailures;
+inline constexpr int FirstWaitSeconds = SignInLimitFigures::FirstWaitSeconds;
+inline constexpr int LongestWaitSeconds = SignInLimitFigures::LongestWaitSeconds;
 
 // The wait in seconds that the `failures`-th consecutive failure starts: 0 below
 // FreeFailures, then 30, 60, 120, ... at most LongestWaitSeconds.

@@ -1,5 +1,6 @@
 #include "ServerApi.h"
 
+#include "SignInLimitFigures.h"
 #include "SqlText.h"
 
 #include <QList>
@@ -16,11 +17,20 @@ QByteArray QuotedLiteral(const QString &text) {
 }
 
 // The statement `text` with each placeholder replaced: {A} the accounts schema, {S} the
-// tables schema, {S_TEXT} its name as a literal, {API} the functions' schema.
+// tables schema, {S_TEXT} its name as a literal, {API} the functions' schema; and the
+// sign-in limit's figures, the program's own: {FREE_FAILURES}, {LOCK_FAILURES},
+// {FIRST_WAIT} and {LONGEST_WAIT} (seconds).
 using Placeholders = QList<std::pair<QByteArray, QByteArray>>;
 QByteArray Filled(QByteArray text, const Placeholders &placeholders) {
-    for (const auto &[mark, value] : placeholders)
-        text.replace(mark, value);
+    using namespace SignInLimitFigures;
+    static const Placeholders limit{{"{FREE_FAILURES}", QByteArray::number(FreeFailures)},
+                                    {"{LOCK_FAILURES}", QByteArray::number(LockFailures)},
+                                    {"{FIRST_WAIT}", QByteArray::number(FirstWaitSeconds)},
+                                    {"{LONGEST_WAIT}", QByteArray::number(LongestWaitSeconds)}};
+    for (const Placeholders *marks : {&placeholders, &limit}) {
+        for (const auto &[mark, value] : *marks)
+            text.replace(mark, value);
+    }
     return text;
 }
 
@@ -300,8 +310,9 @@ $body$)sql";
 const char *kWaitAfter = R"sql(
 CREATE FUNCTION {A}."等待秒"(failures integer) RETURNS integer
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $body$
-SELECT CASE WHEN failures < 5 THEN 0
-            ELSE least(30::bigint << least(failures - 5, 30), 900)::integer END
+SELECT CASE WHEN failures < {FREE_FAILURES} THEN 0
+            ELSE least({FIRST_WAIT}::bigint << least(failures - {FREE_FAILURES}, 30),
+                       {LONGEST_WAIT})::integer END
 $body$)sql";
 
 // 'locked', or 'throttled' with the whole seconds left (at least 1), or NULL while the
@@ -315,7 +326,7 @@ DECLARE
     wait_until timestamptz := {A}."等到"(stored_wait);
     left_seconds double precision;
 BEGIN
-    IF {A}."失败数"(stored_failures) >= 20 THEN
+    IF {A}."失败数"(stored_failures) >= {LOCK_FAILURES} THEN
         refusal := 'locked';
         RETURN;
     END IF;
@@ -669,7 +680,7 @@ BEGIN
         event := '登录失败';
         details := '无此工号';
     ELSIF signed.status = 'wrong_password' THEN
-        event := CASE WHEN signed.failures >= 20 THEN '工号锁定' ELSE '登录失败' END;
+        event := CASE WHEN signed.failures >= {LOCK_FAILURES} THEN '工号锁定' ELSE '登录失败' END;
         details := '失败次数：' || signed.failures;
     ELSIF signed.status = 'throttled' THEN
         event := '登录受限';
@@ -856,7 +867,7 @@ BEGIN
         failures := {A}."记失败"(person);
         status := 'mismatch';
         PERFORM {API}."记会话日志"(token,
-                                   CASE WHEN failures >= 20 THEN '工号锁定' ELSE '登录失败' END,
+                                   CASE WHEN failures >= {LOCK_FAILURES} THEN '工号锁定' ELSE '登录失败' END,
                                    NULL, '失败次数：' || failures, true);
     END IF;
     RETURN NEXT;
