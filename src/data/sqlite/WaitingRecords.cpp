@@ -36,7 +36,9 @@ void KeepWaitingRecord(SqliteConnection &connection, const JournalEntry &entry) 
             columns << QuotedIdentifier(column.name) + " TEXT";
         return "CREATE TABLE IF NOT EXISTS " + Waiting() + " (" + columns.join(", ") + ")";
     }();
-    connection.Execute(create.constData());
+    // Kept prepared on the connection: a write after the first finds the table there and
+    // the statement does nothing, without being parsed again.
+    StatementUse(connection, create).Step();
     InsertJournalRow(connection, Waiting(), entry);
 }
 
