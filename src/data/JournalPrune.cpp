@@ -36,9 +36,7 @@ int PruneFile(const QString &path, const QString &cutoff,
     sqlite::MoveWaitingRecordsIn(QFileInfo(path).path());
     try {
         SqliteConnection connection;
-        connection.Open(path, false);
-        sqlite::RefuseUnlessJournalTable(connection, "main", path);
-        connection.Execute("PRAGMA synchronous=FULL");
+        sqlite::OpenJournalToWrite(connection, path);
         connection.Execute("BEGIN IMMEDIATE");
         try {
             int deleted = 0;
@@ -48,11 +46,7 @@ int PruneFile(const QString &path, const QString &cutoff,
                 remove.Step();
                 deleted = sqlite3_changes(connection.Handle());
             }
-            const BoundStatement insert = JournalInsert(table, record(deleted), '?');
-            StatementUse write(connection, insert.sql);
-            for (int i = 0; i < insert.parameters.size(); ++i)
-                write.BindText(i + 1, insert.parameters[i].toString());
-            write.Step();
+            sqlite::InsertJournalRow(connection, table, record(deleted));
             connection.Execute("COMMIT");
             return deleted;
         } catch (...) {

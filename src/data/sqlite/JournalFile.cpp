@@ -121,6 +121,12 @@ void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
         throw EDatabaseError(EngineMessage::NotPlainTable(path, JournalTable().stem));
 }
 
+void OpenJournalToWrite(SqliteConnection &connection, const QString &path) {
+    connection.Open(path, false);
+    RefuseUnlessJournalTable(connection, "main", path);
+    connection.Execute("PRAGMA synchronous=FULL");
+}
+
 void AttachJournalFile(SqliteConnection &connection, const QString &path) {
     // The checks of a table file, before the engine opens it; the engine then opens it
     // with the connection's own flags (never through a link).
@@ -171,14 +177,12 @@ void InsertJournalRow(SqliteConnection &connection, const QByteArray &table,
 void RecordInJournalFile(const QString &path, const JournalEntry &entry) {
     try {
         SqliteConnection connection;
-        connection.Open(path, false);
-        RefuseUnlessJournalTable(connection, "main", path);
+        OpenJournalToWrite(connection, path);
         try {
             connection.Execute("PRAGMA journal_mode=DELETE");
         } catch (const EDatabaseError &) {
             // A file that cannot be written says so at the insert.
         }
-        connection.Execute("PRAGMA synchronous=FULL");
         connection.Execute("BEGIN IMMEDIATE");
         try {
             InsertJournalRow(connection, kTable, entry);

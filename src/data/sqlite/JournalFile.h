@@ -23,6 +23,9 @@ bool JournalExists(const QString &path);
 // plain table; `path` names it.
 void RefuseUnlessJournalTable(SqliteConnection &connection, const char *schema,
                               const QString &path);
+// Opens `connection` on the journal at `path` for a write transaction of its own: the
+// table refused as above, each commit written through to the disk.
+void OpenJournalToWrite(SqliteConnection &connection, const QString &path);
 // Attaches the journal at `path` to `connection` as "journal", with the checks of a table
 // file and a rollback journal written through to the disk (what makes a commit over both
 // files atomic). Throws EDatabaseError naming the journal; nothing is left attached then.

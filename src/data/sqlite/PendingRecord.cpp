@@ -10,9 +10,7 @@ namespace sqlite {
 
 PendingRecord::PendingRecord(const QString &path, const JournalEntry &entry) {
     try {
-        connection_.Open(path, false);
-        RefuseUnlessJournalTable(connection_, "main", path);
-        connection_.Execute("PRAGMA synchronous=FULL");
+        OpenJournalToWrite(connection_, path);
         connection_.Execute("BEGIN IMMEDIATE");
         open_ = true;
         InsertJournalRow(connection_, QuotedIdentifier(JournalTable().stem), entry);
