@@ -30,9 +30,11 @@ bool CanRecoverJournal(const QString &path) {
     return WriteRefusal(path) == 0 && WriteRefusal(DirectoryOf(path)) == 0;
 }
 
-// The engine keeps the last system error of a failed open or read/write call, and keeps it
-// past later errors of other kinds: it belongs only to those two kinds.
+} // namespace
+
 int SystemErrorOf(sqlite3 *db, int code) {
+    // The engine keeps the last system error of a failed open or read/write call, and keeps
+    // it past later errors of other kinds: it belongs only to those two kinds.
     switch (code & 0xff) {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
@@ -43,7 +45,13 @@ int SystemErrorOf(sqlite3 *db, int code) {
         return 0;
     }
 }
-} // namespace
+
+int FormatAsDamage(sqlite3 *db, int code) {
+    if (code == SQLITE_ERROR && db != nullptr &&
+        std::strcmp(sqlite3_errmsg(db), "unsupported file format") == 0)
+        return SQLITE_CORRUPT;
+    return code;
+}
 
 SqliteConnection::~SqliteConnection() {
     Close();
@@ -130,10 +138,7 @@ void SqliteConnection::Fail(int resultCode) const {
         if (const int refusal = WriteRefusal(DirectoryOf(path_)))
             throw EDatabaseError(EngineMessage::DirectoryNotWritable(path_), refusal);
     }
-    // The header's schema format number out of range is damage, not a usage error.
-    if (code == SQLITE_ERROR && db_ != nullptr &&
-        std::strcmp(sqlite3_errmsg(db_), "unsupported file format") == 0)
-        code = SQLITE_CORRUPT;
+    code = FormatAsDamage(db_, code);
     throw EDatabaseError(EngineMessage::ForResult(code, path_), SystemErrorOf(db_, code));
 }
 

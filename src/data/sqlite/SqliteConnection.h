@@ -12,6 +12,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The system's error (errno) behind the engine's result `code` on `db`: that of a failed
+// open, read or write, ENOSPC for a full disk, 0 for any other kind.
+int SystemErrorOf(sqlite3 *db, int code);
+// `code`, but SQLITE_CORRUPT where the engine refused the file's format: a schema format
+// number out of range in the header is damage, not a usage error.
+int FormatAsDamage(sqlite3 *db, int code);
+
 // One SQLite connection to one table file. Statements are prepared once and kept; every
 // use goes through a StatementUse, which resets the statement when the use ends, so that
 // no read is left open between two operations (an open read holds a shared lock that

@@ -10,9 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -32,18 +30,6 @@ QString ColumnText(sqlite3_stmt *statement, int column) {
 
 bool Busy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-}
-
-int SystemErrorOf(sqlite3 *db, int rc) {
-    switch (rc & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-        return db ? sqlite3_system_errno(db) : 0;
-    case SQLITE_FULL:
-        return ENOSPC;
-    default:
-        return 0;
-    }
 }
 
 // How long a file after the first of a round is waited for.
@@ -85,9 +71,7 @@ public:
             return;
         if ((rc & 0xff) == SQLITE_INTERRUPT)
             throw EBackupCancelled();
-        if (rc == SQLITE_ERROR && db_ &&
-            std::strcmp(sqlite3_errmsg(db_), "unsupported file format") == 0)
-            rc = SQLITE_CORRUPT;
+        rc = FormatAsDamage(db_, rc);
         throw EDatabaseError(EngineMessage::ForResult(rc, path_), SystemErrorOf(db_, rc));
     }
     void Execute(const char *sql) const {
@@ -163,9 +147,8 @@ QByteArray TableSnapshot::Schema(int index) const {
 
 void TableSnapshot::Fail(int resultCode, int index) const {
     sqlite3 *db = connection_.Handle();
-    int code = resultCode != SQLITE_OK ? resultCode : sqlite3_extended_errcode(db);
-    if (code == SQLITE_ERROR && std::strcmp(sqlite3_errmsg(db), "unsupported file format") == 0)
-        code = SQLITE_CORRUPT;
+    const int code =
+        FormatAsDamage(db, resultCode != SQLITE_OK ? resultCode : sqlite3_extended_errcode(db));
     throw EDatabaseError(EngineMessage::ForResult(code, files_[index]), SystemErrorOf(db, code));
 }
 
