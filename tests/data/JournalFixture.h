@@ -1,8 +1,9 @@
 #pragma once
 
-// A journal that refuses every row, on the store of the data directory: on the files a
-// file nobody may write (chattr +i, or chmod for a user that is not root), on the server
-// a trigger. IsSet() is false where neither can be done.
+// What the journal tests share: a record left waiting in a table file, and a journal that
+// refuses every row, on the store of the data directory: on the files a file nobody may
+// write (chattr +i, or chmod for a user that is not root), on the server a trigger.
+// IsSet() is false where neither can be done.
 
 #include "ImmutableFile.h"
 #include "Schema.h"
@@ -17,6 +18,16 @@ namespace fixture {
 
 inline QString JournalFile(const QString &directory) {
     return QDir(directory).filePath(JournalTable().FileName());
+}
+
+// A record of 修改身份 naming `target`, left waiting in the table file `path` by a program
+// killed before the record moved into the journal (on the files alone).
+inline void LeaveWaitingRecord(const QString &path, const QString &target) {
+    Exec(path, QStringLiteral("CREATE TABLE 日志待转 (时间 TEXT, 工作站 TEXT, 系统用户 TEXT, "
+                              "操作员 TEXT, 事件 TEXT, 对象 TEXT, 内容 TEXT); "
+                              "INSERT INTO 日志待转 VALUES ('2026-12-17T01:00:00.000Z', "
+                              "'desk', 'user', 'tester', '修改身份', '%1', '');")
+                   .arg(target));
 }
 
 class RefusingJournal {

@@ -6,6 +6,7 @@
 #include "BackupFixture.h"
 #include "Exceptions.h"
 #include "ImmutableFile.h"
+#include "JournalFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -227,11 +228,7 @@ private slots:
     // journal a restore keeps, not with the table set aside.
     void aRecordWaitingInATableStaysWithTheJournalKept() {
         const QString folder = BackUp();
-        Exec(
-            PathIn(Data(), IdentityTable()),
-            "CREATE TABLE 日志待转 (时间 TEXT, 工作站 TEXT, 系统用户 TEXT, 操作员 TEXT, 事件 TEXT, "
-            "对象 TEXT, 内容 TEXT); INSERT INTO 日志待转 VALUES ('2026-12-17T01:00:00.000Z', "
-            "'desk', 'user', 'tester', '修改身份', 'waiting', '');");
+        fixture::LeaveWaitingRecord(PathIn(Data(), IdentityTable()), QStringLiteral("waiting"));
         QVERIFY(RestoreTables(folder, Data()).journalKept);
         QCOMPARE(
             Column(PathIn(Data(), JournalTable()), "SELECT 对象 FROM 日志 WHERE 事件 = '修改身份'"),

@@ -272,12 +272,8 @@ private slots:
             QSKIP("the table files' own way");
         QFETCH(QString, use);
         const QString directory = dir_->path();
-        fixture::Exec(
-            QDir(directory).filePath(QStringLiteral("身份.db")),
-            QStringLiteral("CREATE TABLE 日志待转 (时间 TEXT, 工作站 TEXT, 系统用户 TEXT, "
-                           "操作员 TEXT, 事件 TEXT, 对象 TEXT, 内容 TEXT); "
-                           "INSERT INTO 日志待转 VALUES ('2026-12-17T01:00:00.000Z', "
-                           "'desk', 'user', 'tester', '修改身份', 'left', '');"));
+        fixture::LeaveWaitingRecord(QDir(directory).filePath(QStringLiteral("身份.db")),
+                                    QStringLiteral("left"));
         if (use == QLatin1String("read")) {
             QCOMPARE(OpenJournal(directory, {})->Rows(0, 1).value(0).target,
                      QStringLiteral("left"));
