@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <initializer_list>
 
 TForm2 *Form2 = nullptr;
 
@@ -197,12 +198,7 @@ void TForm2::FormClose(QObject *, TCloseAction &) {
     // 工号管理 or 数据浏览 open: each closes through its own close procedure (tables closed,
     // unsaved changes dropped, this window's step run). Should that fail, its error has been shown
     // and the window is hidden all the same; the sign-out goes on.
-    if (Form3 && Form3->isVisible()) {
-        Form3->Close();
-        if (Form3->isVisible())
-            Form3->Hide();
-    }
-    for (TForm *window : {static_cast<TForm *>(OperatorsForm), static_cast<TForm *>(JournalForm)})
+    for (TForm *window : std::initializer_list<TForm *>{Form3, OperatorsForm, JournalForm})
         if (window && window->isVisible()) {
             window->Close();
             if (window->isVisible())

@@ -340,6 +340,17 @@ class Desktop:
                     return table.getAccessibleAt(row, 1), grid
         raise AssertionError("no identity %r in the grids" % number)
 
+    def clear_flag_and_save(self, number, caption):
+        """In the open permission window: picks identity `number`, whose `caption` box is
+        ticked, 修改, clears the box and 保存."""
+        cell, grid = self.identity_name_cell(number)
+        self.click_accessible(cell, within=grid)
+        wait_for(lambda: self.checked(caption), what="%s's flags in the boxes" % number)
+        self.click_accessible(self.control(pyatspi.ROLE_PUSH_BUTTON, "修改"))
+        self.click_accessible(self.control(pyatspi.ROLE_CHECK_BOX, caption))
+        wait_for(lambda: not self.checked(caption), what="the box to clear")
+        self.click_accessible(self.control(pyatspi.ROLE_PUSH_BUTTON, "保存"))
+
     def status_texts(self, title="Form2"):
         bars = self.descendants(self.window(title), pyatspi.ROLE_STATUS_BAR)
         assert bars, "no status bar"

@@ -46,13 +46,7 @@ class JournalBrowser(unittest.TestCase):
         d = self.desktop
         d.choose("系统维护", "权限管理")
         d.wait_active("Form3")
-        cell, grid = d.identity_name_cell("A1")
-        d.click_accessible(cell, within=grid)
-        wait_for(lambda: d.checked("工资管理"), what="A1's flags in the boxes")
-        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "修改"))
-        d.click_accessible(d.control(pyatspi.ROLE_CHECK_BOX, "工资管理"))
-        wait_for(lambda: not d.checked("工资管理"), what="the box to clear")
-        d.click_accessible(d.control(pyatspi.ROLE_PUSH_BUTTON, "保存"))
+        d.clear_flag_and_save("A1", "工资管理")
         wait_for(lambda: d.query("权限", 'SELECT "工资管理" FROM "权限" WHERE "权限编号" = "A1"') == [(0,)],
                  what="the flag to be stored")
         d.close_active_window()

@@ -84,3 +84,26 @@ inline const QStringList &AllMenuTitles() {
                                        "报表打印",     "系统维护", "帮助"};
     return titles;
 }
+
+// A window under 系统维护 reads the right again at its entry's click. The cases, for a
+// `_data` function: 系统维护 of A1 at the click ("" for no value, "gone" for its row deleted,
+// "out" for signed out), and whether the window opens.
+inline void AddMaintenanceAtClickCases() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("True") << "True" << true;
+    QTest::newRow("no value") << "" << true;
+    QTest::newRow("False since the sign-in") << "False" << false;
+    QTest::newRow("row gone since the sign-in") << "gone" << false;
+    QTest::newRow("signed out") << "out" << false;
+}
+// Brings A1's 系统维护 in `data` to a case's `flag`, the operator being signed in.
+inline void SetMaintenanceAtClick(TempDataDir &data, const QString &flag) {
+    if (flag == "gone")
+        data.Exec("权限.db", "DELETE FROM 权限 WHERE 权限编号 = 'A1'");
+    else if (flag == "out")
+        Form2->N19->trigger();
+    else
+        data.Exec("权限.db", "UPDATE 权限 SET 系统维护 = ? WHERE 权限编号 = 'A1'",
+                  {flag.isEmpty() ? QVariant() : QVariant(flag == "True")});
+}

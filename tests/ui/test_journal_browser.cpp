@@ -164,27 +164,14 @@ private slots:
         QCOMPARE(window->Grid->model()->rowCount(), DayRows().size());
     }
 
-    void opensOnlyWithSystemMaintenance_data() {
-        QTest::addColumn<QString>("flag"); // 系统维护 of A1 at the moment of the click
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("True") << "True" << true;
-        QTest::newRow("no value") << "" << true;
-        QTest::newRow("False since the sign-in") << "False" << false;
-        QTest::newRow("row gone since the sign-in") << "gone" << false;
-        QTest::newRow("signed out") << "out" << false;
-    }
+    void opensOnlyWithSystemMaintenance_data() { AddMaintenanceAtClickCases(); }
     void opensOnlyWithSystemMaintenance() {
         QFETCH(QString, flag);
         QFETCH(bool, opens);
         SignIn();
         MakeJournal(DayRows());
         QVERIFY(Form2->N8->isEnabled()); // the menu still shows what the sign-in read
-        if (flag == "gone")
-            Data().Exec("权限.db", "DELETE FROM 权限 WHERE 权限编号 = 'A1'");
-        else if (flag == "out")
-            Form2->N19->trigger();
-        else
-            SetMaintenance(flag.isEmpty() ? QVariant() : QVariant(flag == "True"));
+        SetMaintenanceAtClick(Data(), flag);
         // Reached directly: a hidden main window's entries are disabled besides.
         Application->Guard([] { Form2->N8Click(Form2->N8); });
         QCOMPARE(JournalForm && JournalForm->isVisible(), opens);

@@ -203,27 +203,13 @@ private slots:
         QCOMPARE(shell->boxes.Count(), 0);
     }
 
-    void opensOnlyWithSystemMaintenance_data() {
-        QTest::addColumn<QString>("flag"); // 系统维护 of A1 at the moment of the click
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("True") << "True" << true;
-        QTest::newRow("no value") << "" << true;
-        QTest::newRow("False since the sign-in") << "False" << false;
-        QTest::newRow("row gone since the sign-in") << "gone" << false;
-        QTest::newRow("signed out") << "out" << false;
-    }
+    void opensOnlyWithSystemMaintenance_data() { AddMaintenanceAtClickCases(); }
     void opensOnlyWithSystemMaintenance() {
         QFETCH(QString, flag);
         QFETCH(bool, opens);
         Shell::SignIn("admin", kAdminPassword);
         QVERIFY(Form2->N15->isEnabled()); // the menu still shows what the sign-in read
-        if (flag == "gone")
-            Data().Exec("权限.db", "DELETE FROM 权限 WHERE 权限编号 = 'A1'");
-        else if (flag == "out")
-            Form2->N19->trigger();
-        else
-            Data().Exec("权限.db", "UPDATE 权限 SET 系统维护 = ? WHERE 权限编号 = 'A1'",
-                        {flag.isEmpty() ? QVariant() : QVariant(flag == "True")});
+        SetMaintenanceAtClick(Data(), flag);
         // Reached directly: a hidden main window's entries are disabled besides.
         Application->Guard([] { Form2->N15Click(Form2->N15); });
         QCOMPARE(OperatorsForm && OperatorsForm->isVisible(), opens);
