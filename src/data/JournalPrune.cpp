@@ -71,8 +71,7 @@ int PruneOnServer(const QString &serviceFile, const QString &cutoff,
     connection.Open(serviceFile);
     const QString schema = postgres::CurrentSchema(connection);
     if (!postgres::JournalIn(connection, schema))
-        throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
-                                 .arg(connection.Server().Shown()));
+        throw EDatabaseError(ServerMessage::NoJournal(connection.Server()));
     const QByteArray table = postgres::Qualified(schema, Stem());
     try {
         connection.Exec("BEGIN");

@@ -25,8 +25,7 @@ public:
         connection_.Open(serviceFile);
         const QString schema = CurrentSchema(connection_);
         if (!JournalIn(connection_, schema))
-            throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
-                                     .arg(connection_.Server().Shown()));
+            throw EDatabaseError(ServerMessage::NoJournal(connection_.Server()));
         const QByteArray counter = Qualified(schema, kWriteCountTable);
         const bool kept =
             connection_
