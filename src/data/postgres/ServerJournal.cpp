@@ -79,10 +79,7 @@ QByteArrayList JournalTableStatements(const QString &schema) {
 }
 
 bool JournalIn(PgConnection &connection, const QString &schema) {
-    return connection
-               .Exec("SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
-                     {schema, Stem()})
-               .Text(0, 0) == QLatin1String("t");
+    return TableIn(connection, schema, Stem());
 }
 
 bool ServerHasJournal(const QString &serviceFile) {

@@ -73,10 +73,7 @@ QString ServerLoad::Server() const {
 
 bool ServerLoad::HasTable(const QString &stem) {
     state_->Begin();
-    return state_->connection
-               .Exec("SELECT to_regclass($1) IS NOT NULL",
-                     {QString::fromUtf8(postgres::Qualified(state_->schema, stem))})
-               .Text(0, 0) == QLatin1String("t");
+    return postgres::TableIn(state_->connection, state_->schema, stem);
 }
 
 void ServerLoad::Record(const JournalEntry &entry) {
