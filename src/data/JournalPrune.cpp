@@ -79,8 +79,7 @@ int PruneOnServer(const QString &serviceFile, const QString &cutoff,
             // "C": the times compare as their text, whatever the database's collation.
             const int deleted =
                 int(connection.Exec(DeleteBefore(table, "$1 COLLATE \"C\""), {cutoff}).Changed());
-            const BoundStatement insert = JournalInsert(table, record(deleted), '$');
-            connection.Exec(insert.sql, insert.parameters);
+            postgres::InsertJournalRow(connection, schema, record(deleted));
             connection.Exec("COMMIT");
             return deleted;
         } catch (...) {

@@ -82,6 +82,11 @@ bool JournalIn(PgConnection &connection, const QString &schema) {
     return TableIn(connection, schema, Stem());
 }
 
+void InsertJournalRow(PgConnection &connection, const QString &schema, const JournalEntry &entry) {
+    const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
+    connection.Exec(insert.sql, insert.parameters);
+}
+
 bool ServerHasJournal(const QString &serviceFile) {
     PgConnection connection;
     connection.Open(serviceFile);
@@ -96,8 +101,7 @@ void RecordOnServer(const QString &serviceFile, const JournalEntry &entry) {
     if (!JournalIn(connection, schema))
         return;
     try {
-        const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
-        connection.Exec(insert.sql, insert.parameters);
+        InsertJournalRow(connection, schema, entry);
     } catch (const EDatabaseError &error) {
         throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }

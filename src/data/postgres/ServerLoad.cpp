@@ -84,9 +84,7 @@ void ServerLoad::Record(const JournalEntry &entry) {
         if (!postgres::JournalIn(connection, state_->schema))
             return;
         connection.SetSubject(JournalTable().stem);
-        const BoundStatement insert =
-            JournalInsert(postgres::Qualified(state_->schema, JournalTable().stem), entry, '$');
-        connection.Exec(insert.sql, insert.parameters);
+        postgres::InsertJournalRow(connection, state_->schema, entry);
     } catch (const EDatabaseError &error) {
         throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
     }
