@@ -15,7 +15,6 @@
 #include "postgres/ServerApi.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,7 +23,6 @@ namespace {
 
 using cluster::Answer;
 using cluster::Connection;
-using cluster::Env;
 using cluster::Unique;
 
 const QString kRight = QStringLiteral("Richtig-7");
@@ -54,13 +52,8 @@ class ServerJournal : public QObject {
     QString rightHash_; // kRight's, the password of 'jr' and 'clerk'
 
     QString ServiceFile(const QString &schema) {
-        const QString path = dir_.filePath(schema + QStringLiteral(".conf"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the service file");
-        file.write(cluster::ServiceFileText(schema));
         schemas_ << schema << schema + QStringLiteral("_api");
-        return path;
+        return cluster::WriteServiceFile(dir_.filePath(schema + QStringLiteral(".conf")), schema);
     }
 
     QByteArray Filled(QByteArray sql, const QString &schema) const {
@@ -127,24 +120,11 @@ class ServerJournal : public QObject {
     }
     QString Value(const QByteArray &sql) { return admin_->Must(Filled(sql)).row.value(0); }
 
-    void Drop() {
-        for (const QString &schema : std::as_const(schemas_))
-            admin_->Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
-        for (const QString &role : {owner_, desk_}) {
-            if (admin_->Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {role.toUtf8()})
-                    .row.value(0) == QLatin1String("1")) {
-                admin_->Must("DROP OWNED BY " + QuotedIdentifier(role));
-                admin_->Must("DROP ROLE " + QuotedIdentifier(role));
-            }
-        }
-    }
+    void Drop() { cluster::DropAll(*admin_, schemas_, {owner_, desk_}); }
 
 private slots:
     void initTestCase() {
-        if (Env("RENSHI_TEST_PGHOST").isEmpty()) {
-            std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
-            std::exit(cluster::kSkipped);
-        }
+        cluster::SkipWithoutCluster();
         admin_ = std::make_unique<Connection>(QStringLiteral("postgres"));
         admin_->Must("CREATE ROLE " + QuotedIdentifier(desk_) + " LOGIN");
         rightHash_ = HashPassword(kRight);
