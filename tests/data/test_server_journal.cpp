@@ -33,9 +33,9 @@ const QByteArray kRowText = "\"事件\" || '|' || \"操作员\" || '|' || \"对�
                             "\"内容\" || '|' || \"工作站\" || '|' || \"系统用户\"";
 
 // The row number of the row of `table` whose `column` is `value`, as a desk finds it.
-QByteArray RowOf(const char *table, const char *column, const char *value) {
-    return "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" + QByteArray(table) +
-           "', '" + column + "', '" + value + "', 'exact'))";
+QByteArray RowOf(const QByteArray &table, const QByteArray &column, const QByteArray &value) {
+    return "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" + table + "', '" + column +
+           "', '" + value + "', 'exact'))";
 }
 
 } // namespace
@@ -487,7 +487,8 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        auto array = [](const QStringList &values) {
+        // SQL literals of `values`, "" as NULL.
+        auto literals = [](const QStringList &values) {
             QStringList items;
             for (const QString &value : values)
                 items << (value.isEmpty() ? QStringLiteral("NULL")
@@ -495,7 +496,10 @@ private slots:
                                                 QString(value).replace(QLatin1Char('\''),
                                                                        QStringLiteral("''")) +
                                                 QLatin1Char('\''));
-            return QStringLiteral("ARRAY[%1]::text[]").arg(items.join(QStringLiteral(", ")));
+            return items.join(QStringLiteral(", "));
+        };
+        auto array = [&](const QStringList &values) {
+            return QStringLiteral("ARRAY[%1]::text[]").arg(literals(values));
         };
         const QString names = array(columns);
         const QByteArray quoted = QuotedIdentifier(table);
@@ -503,22 +507,14 @@ private slots:
             QStringList names2;
             for (const QString &column : columns)
                 names2 << QString::fromUtf8(QuotedIdentifier(column));
-            QStringList values;
-            for (const QString &value : before)
-                values << (value.isEmpty() ? QStringLiteral("NULL")
-                                           : QLatin1Char('\'') +
-                                                 QString(value).replace(QLatin1Char('\''),
-                                                                        QStringLiteral("''")) +
-                                                 QLatin1Char('\''));
             admin_->Must(Filled("INSERT INTO {S}." + quoted + " (" + names2.join(", ").toUtf8() +
-                                ") VALUES (" + values.join(", ").toUtf8() + ")"));
+                                ") VALUES (" + literals(before).toUtf8() + ")"));
         }
         Connection desk(desk_);
         const QByteArray token = SignIn(desk, "Boss");
         const qint64 last = LastRow(schema_);
-        const QByteArray row = "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" +
-                               table.toUtf8() + "', '" + columns.first().toUtf8() + "', '" +
-                               before.value(0).toUtf8() + "', 'exact'))";
+        const QByteArray row =
+            RowOf(table.toUtf8(), columns.first().toUtf8(), before.value(0).toUtf8());
         const QByteArray call =
             before.isEmpty() ? "SELECT {API}.insert_row(decode($1, 'hex'), '" + table.toUtf8() +
                                    "', " + names.toUtf8() + ", " + array(after).toUtf8() + ")"
