@@ -65,8 +65,7 @@ int PruneOnServer(const QString &serviceFile, const QString &cutoff,
     connection.Open(serviceFile);
     const QString schema = postgres::CurrentSchema(connection);
     if (!postgres::JournalIn(connection, schema))
-        throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
-                                 .arg(connection.Server().Shown()));
+        throw EDatabaseError(ServerMessage::NoJournal(connection.Server()));
     const QByteArray table = postgres::Qualified(schema, Stem());
     try {
         connection.Exec("BEGIN");
@@ -74,8 +73,7 @@ int PruneOnServer(const QString &serviceFile, const QString &cutoff,
             // "C": the times compare as their text, whatever the database's collation.
             const int deleted =
                 int(connection.Exec(DeleteBefore(table, "$1 COLLATE \"C\""), {cutoff}).Changed());
-            const BoundStatement insert = JournalInsert(table, record(deleted), '$');
-            connection.Exec(insert.sql, insert.parameters);
+            postgres::InsertJournalRow(connection, schema, record(deleted));
             connection.Exec("COMMIT");
             return deleted;
         } catch (...) {

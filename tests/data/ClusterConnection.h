@@ -3,11 +3,16 @@
 // A plain libpq connection to the test cluster (RENSHI_TEST_PG*) as any role, for the tests
 // that attack or inspect the server's functions from outside the program.
 
+#include "SqlText.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <optional>
 
@@ -32,6 +37,23 @@ inline QByteArray ServiceFileText(const QString &schema) {
         .arg(Env("RENSHI_TEST_PGHOST"), Env("RENSHI_TEST_PGPORT", "5432"),
              Env("RENSHI_TEST_PGDATABASE", "renshi_test"), schema)
         .toUtf8();
+}
+
+// Ends the test program as skipped where no test cluster was started.
+inline void SkipWithoutCluster() {
+    if (Env("RENSHI_TEST_PGHOST").isEmpty()) {
+        std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
+        std::exit(kSkipped);
+    }
+}
+
+// Writes ServiceFileText(schema) to `path`; `path`.
+inline QString WriteServiceFile(const QString &path, const QString &schema) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the service file");
+    file.write(ServiceFileText(schema));
+    return path;
 }
 
 // What a statement gave: its SQLSTATE ("" when it succeeded) and its first row, NULL as
@@ -96,5 +118,18 @@ public:
 private:
     PGconn *conn_ = nullptr;
 };
+
+// Drops `schemas` and those of `roles` that are there, with all they own.
+inline void DropAll(Connection &admin, const QStringList &schemas, const QStringList &roles) {
+    for (const QString &schema : schemas)
+        admin.Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
+    for (const QString &role : roles) {
+        if (admin.Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {role.toUtf8()})
+                .row.value(0) == QLatin1String("1")) {
+            admin.Must("DROP OWNED BY " + QuotedIdentifier(role));
+            admin.Must("DROP ROLE " + QuotedIdentifier(role));
+        }
+    }
+}
 
 } // namespace cluster

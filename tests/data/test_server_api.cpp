@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -28,8 +27,6 @@ namespace {
 
 using cluster::Answer;
 using cluster::Connection;
-using cluster::Env;
-using cluster::kSkipped;
 using cluster::Unique;
 
 const QString kRight = QStringLiteral("Richtig-7");
@@ -56,13 +53,8 @@ class ServerApi : public QObject {
     std::unique_ptr<Connection> admin_;
 
     QString ServiceFile(const QString &schema) {
-        const QString path = dir_.filePath(schema + QStringLiteral(".conf"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the service file");
-        file.write(cluster::ServiceFileText(schema));
         schemas_ << schema << schema + QStringLiteral("_api");
-        return path;
+        return cluster::WriteServiceFile(dir_.filePath(schema + QStringLiteral(".conf")), schema);
     }
 
     QByteArray Filled(QByteArray sql, const QString &schema) const {
@@ -96,24 +88,11 @@ class ServerApi : public QObject {
                       password);
     }
 
-    void Drop() {
-        for (const QString &schema : std::as_const(schemas_))
-            admin_->Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
-        for (const QString &role : {owner_, desk_, Unique("api_other_owner")}) {
-            if (admin_->Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {role.toUtf8()})
-                    .row.value(0) == QLatin1String("1")) {
-                admin_->Must("DROP OWNED BY " + QuotedIdentifier(role));
-                admin_->Must("DROP ROLE " + QuotedIdentifier(role));
-            }
-        }
-    }
+    void Drop() { cluster::DropAll(*admin_, schemas_, {owner_, desk_, Unique("api_other_owner")}); }
 
 private slots:
     void initTestCase() {
-        if (Env("RENSHI_TEST_PGHOST").isEmpty()) {
-            std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
-            std::exit(kSkipped);
-        }
+        cluster::SkipWithoutCluster();
         admin_ = std::make_unique<Connection>(QStringLiteral("postgres"));
         admin_->Must("CREATE ROLE " + QuotedIdentifier(desk_) + " LOGIN");
         ServerTables(ServiceFile(schema_)).Create(desk_, owner_);

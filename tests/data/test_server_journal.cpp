@@ -15,7 +15,6 @@
 #include "postgres/ServerApi.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,7 +23,6 @@ namespace {
 
 using cluster::Answer;
 using cluster::Connection;
-using cluster::Env;
 using cluster::Unique;
 
 const QString kRight = QStringLiteral("Richtig-7");
@@ -35,9 +33,9 @@ const QByteArray kRowText = "\"事件\" || '|' || \"操作员\" || '|' || \"对�
                             "\"内容\" || '|' || \"工作站\" || '|' || \"系统用户\"";
 
 // The row number of the row of `table` whose `column` is `value`, as a desk finds it.
-QByteArray RowOf(const char *table, const char *column, const char *value) {
-    return "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" + QByteArray(table) +
-           "', '" + column + "', '" + value + "', 'exact'))";
+QByteArray RowOf(const QByteArray &table, const QByteArray &column, const QByteArray &value) {
+    return "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" + table + "', '" + column +
+           "', '" + value + "', 'exact'))";
 }
 
 } // namespace
@@ -54,13 +52,8 @@ class ServerJournal : public QObject {
     QString rightHash_; // kRight's, the password of 'jr' and 'clerk'
 
     QString ServiceFile(const QString &schema) {
-        const QString path = dir_.filePath(schema + QStringLiteral(".conf"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the service file");
-        file.write(cluster::ServiceFileText(schema));
         schemas_ << schema << schema + QStringLiteral("_api");
-        return path;
+        return cluster::WriteServiceFile(dir_.filePath(schema + QStringLiteral(".conf")), schema);
     }
 
     QByteArray Filled(QByteArray sql, const QString &schema) const {
@@ -127,24 +120,11 @@ class ServerJournal : public QObject {
     }
     QString Value(const QByteArray &sql) { return admin_->Must(Filled(sql)).row.value(0); }
 
-    void Drop() {
-        for (const QString &schema : std::as_const(schemas_))
-            admin_->Exec("DROP SCHEMA IF EXISTS " + QuotedIdentifier(schema) + " CASCADE");
-        for (const QString &role : {owner_, desk_}) {
-            if (admin_->Must("SELECT count(*) FROM pg_roles WHERE rolname = $1", {role.toUtf8()})
-                    .row.value(0) == QLatin1String("1")) {
-                admin_->Must("DROP OWNED BY " + QuotedIdentifier(role));
-                admin_->Must("DROP ROLE " + QuotedIdentifier(role));
-            }
-        }
-    }
+    void Drop() { cluster::DropAll(*admin_, schemas_, {owner_, desk_}); }
 
 private slots:
     void initTestCase() {
-        if (Env("RENSHI_TEST_PGHOST").isEmpty()) {
-            std::fputs("no test cluster (RENSHI_TEST_PGHOST): skipped\n", stderr);
-            std::exit(cluster::kSkipped);
-        }
+        cluster::SkipWithoutCluster();
         admin_ = std::make_unique<Connection>(QStringLiteral("postgres"));
         admin_->Must("CREATE ROLE " + QuotedIdentifier(desk_) + " LOGIN");
         rightHash_ = HashPassword(kRight);
@@ -507,7 +487,8 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        auto array = [](const QStringList &values) {
+        // SQL literals of `values`, "" as NULL.
+        auto literals = [](const QStringList &values) {
             QStringList items;
             for (const QString &value : values)
                 items << (value.isEmpty() ? QStringLiteral("NULL")
@@ -515,7 +496,10 @@ private slots:
                                                 QString(value).replace(QLatin1Char('\''),
                                                                        QStringLiteral("''")) +
                                                 QLatin1Char('\''));
-            return QStringLiteral("ARRAY[%1]::text[]").arg(items.join(QStringLiteral(", ")));
+            return items.join(QStringLiteral(", "));
+        };
+        auto array = [&](const QStringList &values) {
+            return QStringLiteral("ARRAY[%1]::text[]").arg(literals(values));
         };
         const QString names = array(columns);
         const QByteArray quoted = QuotedIdentifier(table);
@@ -523,22 +507,14 @@ private slots:
             QStringList names2;
             for (const QString &column : columns)
                 names2 << QString::fromUtf8(QuotedIdentifier(column));
-            QStringList values;
-            for (const QString &value : before)
-                values << (value.isEmpty() ? QStringLiteral("NULL")
-                                           : QLatin1Char('\'') +
-                                                 QString(value).replace(QLatin1Char('\''),
-                                                                        QStringLiteral("''")) +
-                                                 QLatin1Char('\''));
             admin_->Must(Filled("INSERT INTO {S}." + quoted + " (" + names2.join(", ").toUtf8() +
-                                ") VALUES (" + values.join(", ").toUtf8() + ")"));
+                                ") VALUES (" + literals(before).toUtf8() + ")"));
         }
         Connection desk(desk_);
         const QByteArray token = SignIn(desk, "Boss");
         const qint64 last = LastRow(schema_);
-        const QByteArray row = "(SELECT row_number FROM {API}.find_row(decode($1, 'hex'), '" +
-                               table.toUtf8() + "', '" + columns.first().toUtf8() + "', '" +
-                               before.value(0).toUtf8() + "', 'exact'))";
+        const QByteArray row =
+            RowOf(table.toUtf8(), columns.first().toUtf8(), before.value(0).toUtf8());
         const QByteArray call =
             before.isEmpty() ? "SELECT {API}.insert_row(decode($1, 'hex'), '" + table.toUtf8() +
                                    "', " + names.toUtf8() + ", " + array(after).toUtf8() + ")"

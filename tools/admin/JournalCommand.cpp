@@ -11,6 +11,7 @@
 #include "JournalPrune.h"
 #include "JournalTime.h"
 #include "Rows.h"
+#include "Schema.h"
 #include "ToolJournal.h"
 
 #include <cstdio>
@@ -66,10 +67,10 @@ void ListJournal(const Arguments &args, const QString &directory) {
 } // namespace
 
 void PruneJournal(const QString &directory, const QDateTime &before) {
+    const QString cutoff = StoredTimeText(before);
     if (before > QDateTime::currentDateTimeUtc())
         throw ToolError(QStringLiteral("%1 还没到：--prune-before 的时刻不能在将来；什么也没有删")
-                            .arg(LocalJournalTime(StoredJournalTime(before))));
-    const QString cutoff = StoredJournalTime(before);
+                            .arg(LocalJournalTime(cutoff)));
     int deleted = 0;
     try {
         deleted = PruneJournalAt(directory, before, [&](int count) {

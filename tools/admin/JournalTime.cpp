@@ -1,7 +1,6 @@
 #include "JournalTime.h"
 
 #include "Errors.h"
-#include "Schema.h"
 
 #include <QRegularExpression>
 
@@ -32,10 +31,6 @@ QString LocalJournalTime(const QString &stored) {
     if (!moment.isValid() || moment.timeSpec() != Qt::UTC)
         return stored;
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-QString StoredJournalTime(const QDateTime &moment) {
-    return StoredTimeText(moment);
 }
 
 } // namespace admin

@@ -14,7 +14,4 @@ QDateTime ParseJournalTime(const QString &text, const QString &option);
 // "2026-12-17 23:32:36.123"; a text that is no such time is given back as stored.
 QString LocalJournalTime(const QString &stored);
 
-// A moment in the form the journal stores: UTC with milliseconds.
-QString StoredJournalTime(const QDateTime &moment);
-
 } // namespace admin

@@ -1,5 +1,6 @@
 #include "ToolJournal.h"
 
+#include "ColumnTypes.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "JournalFiles.h"
@@ -14,7 +15,7 @@ namespace {
 int TargetWidth() {
     for (const ColumnDef &column : JournalTable().columns) {
         if (column.name == JournalCol::Target)
-            return column.type.mid(8).chopped(1).toInt(); // "VARCHAR(64)"
+            return ColumnFromDeclaredType(column.name, column.type).size;
     }
     return 64;
 }

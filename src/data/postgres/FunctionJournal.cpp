@@ -15,10 +15,6 @@ QVariant TimeParameter(const QDateTime &time) {
     return time.isValid() ? QVariant(time.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
 }
 
-QString NoJournal(const ServerName &server) {
-    return QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加").arg(server.Shown());
-}
-
 class FunctionJournalReader final : public JournalReader {
 public:
     FunctionJournalReader(ServerSession &session, JournalFilter filter)
@@ -91,7 +87,7 @@ private:
                                   ".journal_count($1, $2, $3, $4, $5)",
                               Filter());
         if (counted.Rows() == 0)
-            throw EDatabaseError(NoJournal(session_.Connection().Server()));
+            throw EDatabaseError(ServerMessage::NoJournal(session_.Connection().Server()));
         count_ = static_cast<int>(
             std::clamp<qint64>(counted.Integer(0, 0), 0, std::numeric_limits<int>::max()));
         firstRow_ = counted.IsNull(0, 1) ? QVariant() : QVariant(counted.Integer(0, 1));
@@ -119,7 +115,7 @@ std::unique_ptr<JournalReader> OpenJournalThroughFunctions(const QString &servic
     ServerSession &session = ServerSession::For(serviceFile);
     // An earlier version's functions serve no journal.
     if (!session.ServesJournal())
-        throw EDatabaseError(NoJournal(session.Connection().Server()));
+        throw EDatabaseError(ServerMessage::NoJournal(session.Connection().Server()));
     return std::make_unique<FunctionJournalReader>(session, filter);
 }
 

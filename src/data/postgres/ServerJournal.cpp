@@ -25,8 +25,7 @@ public:
         connection_.Open(serviceFile);
         const QString schema = CurrentSchema(connection_);
         if (!JournalIn(connection_, schema))
-            throw EDatabaseError(QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加")
-                                     .arg(connection_.Server().Shown()));
+            throw EDatabaseError(ServerMessage::NoJournal(connection_.Server()));
         const QByteArray counter = Qualified(schema, kWriteCountTable);
         const bool kept =
             connection_
@@ -80,10 +79,12 @@ QByteArrayList JournalTableStatements(const QString &schema) {
 }
 
 bool JournalIn(PgConnection &connection, const QString &schema) {
-    return connection
-               .Exec("SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
-                     {schema, Stem()})
-               .Text(0, 0) == QLatin1String("t");
+    return TableIn(connection, schema, Stem());
+}
+
+void InsertJournalRow(PgConnection &connection, const QString &schema, const JournalEntry &entry) {
+    const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
+    connection.Exec(insert.sql, insert.parameters);
 }
 
 bool ServerHasJournal(const QString &serviceFile) {
@@ -100,8 +101,7 @@ void RecordOnServer(const QString &serviceFile, const JournalEntry &entry) {
     if (!JournalIn(connection, schema))
         return;
     try {
-        const BoundStatement insert = JournalInsert(Qualified(schema, Stem()), entry, '$');
-        connection.Exec(insert.sql, insert.parameters);
+        InsertJournalRow(connection, schema, entry);
     } catch (const EDatabaseError &error) {
         throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
     }

@@ -22,6 +22,9 @@ namespace postgres {
 QByteArrayList JournalTableStatements(const QString &schema);
 // Whether `schema` holds the journal.
 bool JournalIn(PgConnection &connection, const QString &schema);
+// Writes `entry` into the journal of `schema`, in the connection's transaction if one is
+// open; the server's message as it comes.
+void InsertJournalRow(PgConnection &connection, const QString &schema, const JournalEntry &entry);
 
 bool ServerHasJournal(const QString &serviceFile);
 // The record on its own; nothing without a journal. The message names the journal.

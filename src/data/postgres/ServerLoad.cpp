@@ -73,10 +73,7 @@ QString ServerLoad::Server() const {
 
 bool ServerLoad::HasTable(const QString &stem) {
     state_->Begin();
-    return state_->connection
-               .Exec("SELECT to_regclass($1) IS NOT NULL",
-                     {QString::fromUtf8(postgres::Qualified(state_->schema, stem))})
-               .Text(0, 0) == QLatin1String("t");
+    return postgres::TableIn(state_->connection, state_->schema, stem);
 }
 
 void ServerLoad::Record(const JournalEntry &entry) {
@@ -87,9 +84,7 @@ void ServerLoad::Record(const JournalEntry &entry) {
         if (!postgres::JournalIn(connection, state_->schema))
             return;
         connection.SetSubject(JournalTable().stem);
-        const BoundStatement insert =
-            JournalInsert(postgres::Qualified(state_->schema, JournalTable().stem), entry, '$');
-        connection.Exec(insert.sql, insert.parameters);
+        postgres::InsertJournalRow(connection, state_->schema, entry);
     } catch (const EDatabaseError &error) {
         throw EDatabaseError(JournalWriteFailed(error.Message()), error.SystemError());
     }

@@ -100,6 +100,10 @@ QString JournalRefused(const ServerName &server) {
         .arg(server.Shown());
 }
 
+QString NoJournal(const ServerName &server) {
+    return QStringLiteral("%1没有日志表，请用 renshi-admin upgrade 添加").arg(server.Shown());
+}
+
 QString NoJournalRight(const ServerName &server) {
     return QStringLiteral("当前操作员没有“系统维护”权限，不能查看%1的日志").arg(server.Shown());
 }

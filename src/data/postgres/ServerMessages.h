@@ -40,6 +40,8 @@ QString NoRight(const ServerName &server, const QString &table);
 QString NotServed(const ServerName &server, const QString &table);
 // The journal refused the row of a change, which is not stored.
 QString JournalRefused(const ServerName &server);
+// The tables schema has no journal to read or prune.
+QString NoJournal(const ServerName &server);
 // The signed-in operator may not read the journal.
 QString NoJournalRight(const ServerName &server);
 // Another table object holds a write transaction on the one connection of the session.

@@ -203,19 +203,22 @@ QString CurrentSchema(PgConnection &connection) {
     return schema.isEmpty() ? DefaultSchema() : schema;
 }
 
+bool TableIn(PgConnection &connection, const QString &schema, const QString &name) {
+    return connection
+               .Exec("SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
+                     {schema, name})
+               .Text(0, 0) == QLatin1String("t");
+}
+
 QStringList ExistingTables(PgConnection &connection, const QString &schema) {
     QStringList names;
     for (const TableDef &def : AllTables())
         names << def.stem;
     names << kWriteCountTable;
     QStringList existing;
-    for (const QString &name : std::as_const(names)) {
-        const PgResult found = connection.Exec(
-            "SELECT to_regclass(quote_ident($1) || '.' || quote_ident($2)) IS NOT NULL",
-            {schema, name});
-        if (found.Text(0, 0) == QLatin1String("t"))
+    for (const QString &name : std::as_const(names))
+        if (TableIn(connection, schema, name))
             existing << name;
-    }
     return existing;
 }
 

@@ -52,6 +52,8 @@ QStringList GrantStatements(const QString &schema, const QString &role);
 
 // The schema the tables are in: the first of the connection's search path, else the default.
 QString CurrentSchema(PgConnection &connection);
+// Whether `schema` holds the table `name`.
+bool TableIn(PgConnection &connection, const QString &schema, const QString &name);
 // Those of the three tables and the write counter that `schema` holds already.
 QStringList ExistingTables(PgConnection &connection, const QString &schema);
 // `name` in `schema`, quoted.

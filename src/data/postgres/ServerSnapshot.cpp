@@ -35,13 +35,6 @@ Kind KindOf(const ColumnDef &column) {
     return Kind::Text;
 }
 
-bool Exists(PgConnection &connection, const QString &schema, const QString &table) {
-    return connection
-               .Exec("SELECT to_regclass($1) IS NOT NULL",
-                     {QString::fromUtf8(Qualified(schema, table))})
-               .Text(0, 0) == QLatin1String("t");
-}
-
 // The blocks of an open cursor, fetched on a thread of its own, which alone uses the
 // connection until Finish.
 class Fetcher {
@@ -131,7 +124,7 @@ ServerCopy CopyServerTables(const QString &serviceFile, const QString &directory
             connection.Exec("SELECT (extract(epoch FROM statement_timestamp()) * 1000)::bigint")
                 .Integer(0, 0),
             Qt::UTC);
-        if (Exists(connection, copy.schema, JournalTable().stem))
+        if (TableIn(connection, copy.schema, JournalTable().stem))
             defs << JournalTable();
         qint64 total = 0;
         for (const TableDef &def : std::as_const(defs)) {

@@ -199,11 +199,8 @@ void TableStore::RunRecord(const JournalEntry &entry) {
     try {
         if (!hasJournal_)
             hasJournal_ = JournalIn(connection_, schema_);
-        if (hasJournal_) {
-            const BoundStatement insert =
-                JournalInsert(Qualified(schema_, JournalTable().stem), entry, '$');
-            connection_.Exec(insert.sql, insert.parameters);
-        }
+        if (hasJournal_)
+            InsertJournalRow(connection_, schema_, entry);
     } catch (const EDatabaseError &error) {
         connection_.SetSubject(tableName_);
         throw EJournalError(JournalWriteFailed(error.Message()), error.SystemError());
