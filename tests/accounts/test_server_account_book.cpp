@@ -8,8 +8,8 @@
 #include "AccountBook.h"
 #include "Exceptions.h"
 #include "Schema.h"
+#include "ServerApi.h"
 #include "SqlText.h"
-#include "postgres/ServerApi.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -16,8 +16,8 @@
 #include "Accounts.h"
 #include "Password.h"
 #include "Schema.h"
+#include "ServerApi.h"
 #include "SqlText.h"
-#include "postgres/ServerApi.h"
 #include "postgres/ServerSchema.h"
 #include "postgres/TableStore.h"
 

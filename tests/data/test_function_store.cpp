@@ -8,9 +8,9 @@
 #include "Exceptions.h"
 #include "Journal.h"
 #include "Schema.h"
+#include "ServerApi.h"
 #include "Table.h"
 #include "TableFixture.h"
-#include "postgres/ServerApi.h"
 
 #include <QProcess>
 #include <QScopeGuard>

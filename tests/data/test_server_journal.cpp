@@ -10,9 +10,9 @@
 #include "Exceptions.h"
 #include "Journal.h"
 #include "Password.h"
+#include "ServerApi.h"
 #include "ServerTables.h"
 #include "SqlText.h"
-#include "postgres/ServerApi.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 #include "FunctionJournal.h"
 
+#include "ApiFunctions.h"
 #include "Exceptions.h"
 #include "PgConnection.h"
 #include "ServerSession.h"
@@ -46,11 +47,11 @@ public:
             upward = fromOldest < fromNewest;
             skip = upward ? fromOldest : fromNewest;
         }
-        const PgResult result = Connection().Exec(
-            "SELECT logged_at, workstation, os_user, operator_job, event_name, "
-            "target, details FROM " +
-                session_.Api() + ".journal_rows($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-            Filter() + QVector<QVariant>{first, last, skip, count, upward});
+        const PgResult result =
+            Connection().Exec("SELECT logged_at, workstation, os_user, operator_job, event_name, "
+                              "target, details FROM " +
+                                  CallOf(api::JournalRows, session_.Api()),
+                              Filter() + QVector<QVariant>{first, last, skip, count, upward});
         QVector<JournalRow> rows;
         rows.reserve(result.Rows());
         for (int r = 0; r < result.Rows(); ++r)
@@ -82,10 +83,9 @@ private:
     void Settle() {
         if (settled_)
             return;
-        const PgResult counted =
-            Connection().Exec("SELECT row_count, first_row, last_row FROM " + session_.Api() +
-                                  ".journal_count($1, $2, $3, $4, $5)",
-                              Filter());
+        const PgResult counted = Connection().Exec("SELECT row_count, first_row, last_row FROM " +
+                                                       CallOf(api::JournalCount, session_.Api()),
+                                                   Filter());
         if (counted.Rows() == 0)
             throw EDatabaseError(ServerMessage::NoJournal(session_.Connection().Server()));
         count_ = static_cast<int>(

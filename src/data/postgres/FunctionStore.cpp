@@ -1,5 +1,6 @@
 #include "FunctionStore.h"
 
+#include "ApiFunctions.h"
 #include "Exceptions.h"
 #include "ServerMessages.h"
 #include "ServerSession.h"
@@ -33,7 +34,7 @@ void FunctionStore::Open(const QString &serviceFile, const QString &tableName, b
         PgConnection &connection = session_->Connection();
         connection.SetSubject(tableName_);
         const PgResult columns = connection.Exec("SELECT name, declared_type, is_integer FROM " +
-                                                     session_->Api() + ".table_columns($1)",
+                                                     CallOf(api::TableColumns, session_->Api()),
                                                  {tableName_});
         if (columns.Rows() == 0)
             throw EDatabaseError(ServerMessage::WithoutTable(connection.Server(), tableName_));
@@ -197,7 +198,7 @@ std::optional<FunctionStore::Row> FunctionStore::FindNotingOthers(int column, co
 }
 
 std::optional<qint64> FunctionStore::WriteCount() {
-    const PgResult result = Call("SELECT " + session_->Api() + ".write_count($1, $2)");
+    const PgResult result = Call("SELECT " + CallOf(api::WriteCount, session_->Api()));
     // A table whose writes were never counted reads as none, as TableStore reads it.
     return result.IsNull(0, 0) ? 0 : result.Integer(0, 0);
 }
@@ -219,14 +220,15 @@ bool FunctionStore::NoteWriteCount(std::optional<qint64> count) {
 }
 
 void FunctionStore::BuildLayout(RowLayout &layout) {
-    const PgResult bounds = Call("SELECT row_count, first_row, last_row FROM " + session_->Api() +
-                                 ".table_bounds($1, $2)");
+    const PgResult bounds = Call("SELECT row_count, first_row, last_row FROM " +
+                                 CallOf(api::TableBounds, session_->Api()));
     const bool rows = bounds.Rows() > 0 && !bounds.IsNull(0, 1);
-    layout.SetFromBounds(
-        rows && !bounds.IsNull(0, 0) ? bounds.Integer(0, 0) : -1, rows ? bounds.Integer(0, 1) : -1,
-        rows ? bounds.Integer(0, 2) : 0, [&] {
-            return Call("SELECT r FROM " + session_->Api() + ".row_numbers($1, $2) r").Integers(0);
-        });
+    layout.SetFromBounds(rows && !bounds.IsNull(0, 0) ? bounds.Integer(0, 0) : -1,
+                         rows ? bounds.Integer(0, 1) : -1, rows ? bounds.Integer(0, 2) : 0, [&] {
+                             return Call("SELECT r FROM " +
+                                         CallOf(api::RowNumbers, session_->Api()) + " r")
+                                 .Integers(0);
+                         });
 }
 
 void FunctionStore::ReadBlock(int first, int last, QVector<Values> &rows) {
@@ -316,7 +318,7 @@ void FunctionStore::Update(qint64 rowid, const Values &values, const Values &ori
 }
 
 void FunctionStore::Delete(qint64 rowid, const JournalEntry *) {
-    Write("SELECT " + session_->Api() + ".delete_row($1, $2, $3)", {rowid});
+    Write("SELECT " + CallOf(api::DeleteRow, session_->Api()), {rowid});
     RowRemoved(rowid);
 }
 
@@ -329,7 +331,7 @@ void FunctionStore::BeginWrite() {
     session_->writer = this;
     try {
         // Checked as a write, then held against other writers until COMMIT or ROLLBACK.
-        Call("SELECT " + session_->Api() + ".lock_for_write($1, $2)");
+        Call("SELECT " + CallOf(api::LockForWrite, session_->Api()));
     } catch (...) {
         RollbackWrite();
         throw;
@@ -358,7 +360,7 @@ void FunctionStore::RollbackWrite() {
 void FunctionStore::CheckIntegrity() {
     // The server keeps its own pages sound; reading every row shows what it cannot. Only
     // the count comes back.
-    Call("SELECT count(*) FROM " + session_->Api() + ".read_rows($1, $2, $3, $4)",
+    Call("SELECT count(*) FROM " + CallOf(api::ReadRows, session_->Api()),
          {QVariant(std::numeric_limits<qint64>::min()),
           QVariant(std::numeric_limits<qint64>::max())});
 }

@@ -1,7 +1,7 @@
 #include "ServerSession.h"
 
+#include "ApiFunctions.h"
 #include "Exceptions.h"
-#include "ServerApi.h"
 #include "ServerSchema.h"
 #include "SqlText.h"
 #include "sql/JournalSql.h"
@@ -52,9 +52,9 @@ void ServerSession::EnsureOpen() {
     const PgResult found =
         connection_.Exec("SELECT to_regprocedure($1) IS NOT NULL, to_regprocedure($2) IS NOT NULL, "
                          "to_regprocedure($3) IS NOT NULL",
-                         {QString::fromUtf8(api + ".locate_row(bytea, text, text, text, text)"),
-                          QString::fromUtf8(api + ".sign_in_at(text, text, text)"),
-                          QString::fromUtf8(api + ".sign_in_as(text, text, text, text)")});
+                         {QString::fromUtf8(SignatureOf(api::LocateRow, api)),
+                          QString::fromUtf8(SignatureOf(api::SignInAt, api)),
+                          QString::fromUtf8(SignatureOf(api::SignInAs, api))});
     locatesInOneCall_ = found.Text(0, 0) == QLatin1String("t");
     keepsAccounts_ = found.Text(0, 1) == QLatin1String("t");
     servesJournal_ = found.Text(0, 2) == QLatin1String("t");
@@ -73,7 +73,7 @@ QVariant ServerSession::Token() const {
 bool ServerSession::JobNumberExists(const QString &jobNumber) {
     connection_.SetSubject(QStringLiteral("人员"));
     const PgResult result =
-        connection_.Exec("SELECT " + api_ + ".job_number_exists($1)", {jobNumber});
+        connection_.Exec("SELECT " + CallOf(api::JobNumberExists, api_), {jobNumber});
     return result.Text(0, 0) == QLatin1String("t");
 }
 
@@ -81,7 +81,7 @@ bool ServerSession::HasJournal() {
     if (!servesJournal_)
         return false;
     connection_.SetSubject(QStringLiteral("日志"));
-    return connection_.Exec("SELECT " + api_ + ".journal_exists()").Text(0, 0) ==
+    return connection_.Exec("SELECT " + CallOf(api::JournalExists, api_)).Text(0, 0) ==
            QLatin1String("t");
 }
 
@@ -94,14 +94,13 @@ SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &pas
                                "stamp";
     const PgResult result =
         servesJournal_
-            ? connection_.Exec(columns + ", journal_warning FROM " + api_ +
-                                   ".sign_in_as($1, $2, $3, $4)",
+            ? connection_.Exec(columns + ", journal_warning FROM " + CallOf(api::SignInAs, api_),
                                {jobNumber, password, QSysInfo::machineHostName(), SystemUser()})
-        : keepsAccounts_ ? connection_.Exec(columns + " FROM " + api_ + ".sign_in_at($1, $2, $3)",
+        : keepsAccounts_ ? connection_.Exec(columns + " FROM " + CallOf(api::SignInAt, api_),
                                             {jobNumber, password, QSysInfo::machineHostName()})
                          : connection_.Exec("SELECT status, name, level_number, level_name, "
                                             "encode(token, 'hex') FROM " +
-                                                api_ + ".sign_in($1, $2)",
+                                                CallOf(api::SignIn, api_),
                                             {jobNumber, password});
     SignInOutcome outcome;
     if (servesJournal_ && result.Rows() > 0)
@@ -145,8 +144,8 @@ SignInOutcome ServerSession::SignIn(const QString &jobNumber, const QString &pas
 
 OwnPasswordCheck ServerSession::CheckOwnPassword(const QString &password) {
     connection_.SetSubject(QStringLiteral("人员"));
-    const PgResult result = connection_.Exec("SELECT status, seconds_left, stamp FROM " + api_ +
-                                                 ".check_password($1, $2)",
+    const PgResult result = connection_.Exec("SELECT status, seconds_left, stamp FROM " +
+                                                 CallOf(api::CheckPassword, api_),
                                              {Token(), password});
     OwnPasswordCheck check;
     const QString status = result.Rows() > 0 ? result.Text(0, 0) : QString();
@@ -166,7 +165,7 @@ std::optional<QString> ServerSession::StoreOwnPassword(const QString &stamp,
                                                        const QString &newHash) {
     connection_.SetSubject(QStringLiteral("人员"));
     const PgResult result =
-        connection_.Exec("SELECT status, stamp FROM " + api_ + ".change_password($1, $2, $3)",
+        connection_.Exec("SELECT status, stamp FROM " + CallOf(api::ChangePassword, api_),
                          {Token(), stamp, newHash});
     if (result.Rows() == 0 || result.Text(0, 0) != QLatin1String("changed"))
         return std::nullopt;
@@ -189,7 +188,7 @@ void ServerSession::End() {
     if (token_.isEmpty())
         return;
     try {
-        connection_.Exec("SELECT " + api_ + ".sign_out($1)", {Token()});
+        connection_.Exec("SELECT " + CallOf(api::SignOut, api_), {Token()});
     } catch (const EDatabaseError &) {
         // Unreachable or restarted: the server's session ends with its connection anyway,
         // and after ten hours whatever happened.

@@ -1,7 +1,7 @@
 #include "StoreChoice.h"
 
+#include "ApiFunctions.h"
 #include "PgConnection.h"
-#include "ServerApi.h"
 #include "ServerSchema.h"
 
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include "Exceptions.h"
 #include "Journal.h"
-#include "PgConnection.h"
 #include "ServerApi.h"
-#include "ServerSchema.h"
 #include "SqlText.h"
-#include "TableStore.h"
+#include "postgres/PgConnection.h"
+#include "postgres/ServerSchema.h"
+#include "postgres/TableStore.h"
 
 namespace {
 // Said when a check refuses before or inside the transaction.

@@ -1,13 +1,13 @@
 #pragma once
 
-#ifndef RENSHI_DATA_INTERNALS
-#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
-#endif
+#include "postgres/ApiFunctions.h"
 
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
+// The statements that make what the server holds, from the SQL files in sql/.
+//
 // What the server holds so that a workstation's role can do nothing but call functions:
 // the tables belong to an owner role that no workstation uses, and the workstation role
 // may only run a few functions that run as that owner (SECURITY DEFINER). They check the
@@ -24,11 +24,6 @@
 // schema itself) and the schema of the granted functions, the tables schema's name +
 // "_api", with the journal's helpers beside them.
 namespace postgres {
-
-QString DefaultOwnerRole();       // "renshi_owner"
-QString DefaultWorkstationRole(); // "renshi_workstation"
-// The schema of the functions a workstation may call: `tablesSchema` + "_api".
-QString ApiSchemaOf(const QString &tablesSchema);
 
 // The language the password check is written in, made when missing.
 QByteArrayList LanguageStatements();
