@@ -10,6 +10,8 @@
 #include <sodium.h>
 
 static_assert(HashBounds::MinMemoryKiB * 1024 == crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE);
+static_assert(NewHashParameters::MemoryKiB * 1024 == crypto_pwhash_MEMLIMIT_INTERACTIVE);
+static_assert(NewHashParameters::Passes == crypto_pwhash_OPSLIMIT_INTERACTIVE);
 
 namespace {
 void EnsureSodium() {

@@ -18,6 +18,12 @@ inline constexpr unsigned long MinPasses = 1;
 inline constexpr unsigned long MaxPasses = 10;
 inline constexpr unsigned long MaxLanes = 8;
 } // namespace HashBounds
+// What every hash the program makes carries: libsodium's interactive limits, one lane.
+namespace NewHashParameters {
+inline constexpr unsigned long MemoryKiB = 64 * 1024;
+inline constexpr unsigned long Passes = 2;
+inline constexpr unsigned long Lanes = 1;
+} // namespace NewHashParameters
 
 // What a stored "口令" value is.
 enum class StoredPassword {

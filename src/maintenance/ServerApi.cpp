@@ -1,5 +1,6 @@
 #include "ServerApi.h"
 
+#include "Password.h"
 #include "SignInLimitFigures.h"
 #include "SqlFile.h"
 #include "SqlText.h"
@@ -21,13 +22,21 @@ QByteArray QuotedLiteral(const QString &text) {
     return '\'' + bytes + '\'';
 }
 
-// The sign-in limit's figures, the program's own (seconds for the waits).
+// An operator's live sessions at most: a sign-in beyond them ends the oldest.
+constexpr int kSessionsPerOperator = 8;
+
+// The program's own figures: the sign-in limit's (seconds for the waits), the parameters
+// of the hashes it makes, the sessions an operator may hold.
 Placeholders LimitPlaceholders() {
     using namespace SignInLimitFigures;
     return {{"{FREE_FAILURES}", QByteArray::number(FreeFailures)},
             {"{LOCK_FAILURES}", QByteArray::number(LockFailures)},
             {"{FIRST_WAIT}", QByteArray::number(FirstWaitSeconds)},
-            {"{LONGEST_WAIT}", QByteArray::number(LongestWaitSeconds)}};
+            {"{LONGEST_WAIT}", QByteArray::number(LongestWaitSeconds)},
+            {"{HASH_MEMORY}", QByteArray::number(NewHashParameters::MemoryKiB)},
+            {"{HASH_PASSES}", QByteArray::number(NewHashParameters::Passes)},
+            {"{HASH_LANES}", QByteArray::number(NewHashParameters::Lanes)},
+            {"{MAX_SESSIONS}", QByteArray::number(kSessionsPerOperator)}};
 }
 
 // The statements of the files that make functions in `schema`, each followed by the
@@ -98,6 +107,7 @@ QByteArrayList OwnerRoleStatements(const QString &owner) {
 QByteArrayList AccountStatements(const QString &accounts) {
     const Placeholders marks = SchemaPlaceholders("A", accounts);
     return SqlFileStatements(QStringLiteral("account_tables.sql"), marks) +
+           SqlFileStatements(QStringLiteral("session_indexes.sql"), marks) +
            FunctionFiles(kAccountFunctionFiles, marks, accounts);
 }
 
@@ -109,6 +119,8 @@ QByteArrayList RemadeFunctionStatements(const QString &tables, const QString &ac
                                   "ADD COLUMN IF NOT EXISTS \"工作站\" text, "
                                   "ADD COLUMN IF NOT EXISTS \"系统用户\" text",
                               "DROP SCHEMA IF EXISTS " + QuotedIdentifier(api) + " CASCADE"};
+    statements << SqlFileStatements(QStringLiteral("session_indexes.sql"),
+                                    SchemaPlaceholders("A", accounts));
     // Every private function an earlier version made under a name this one makes, with
     // whatever arguments it took then.
     const QByteArrayList names = FunctionNames(kAccountFunctionFiles, "A");
@@ -162,6 +174,9 @@ QByteArrayList ApiGrantStatements(const QString &api, const QString &role) {
         "current_database(), " +
             QuotedLiteral(role) + "); END $do$",
         "GRANT USAGE ON SCHEMA " + schema + " TO " + grantee,
+        // Desks that share a role could otherwise end or cancel each other's backends.
+        "REVOKE EXECUTE ON FUNCTION pg_catalog.pg_terminate_backend(integer, bigint), "
+        "pg_catalog.pg_cancel_backend(integer) FROM PUBLIC",
     };
     for (const ApiFunction &function : kApiFunctions)
         statements << "GRANT EXECUTE ON FUNCTION " + SignatureOf(function, schema) + " TO " +

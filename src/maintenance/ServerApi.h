@@ -46,7 +46,12 @@ QByteArrayList AccountStatements(const QString &accounts);
 // names the system user (sign_in_as), and "口令" reads '*' where a password is set.
 // 4: the same, each change's journal row written with statements that keep their plans
 // (upgrade also makes the write-counting trigger function anew).
-inline constexpr int kFunctionsVersion = 4;
+// 5: the same, checked against the present and refused inside repeatable read or
+// serializable transactions; the forced change held by the server; only the program's own
+// hash parameters for new hashes; the account rules on the generic writes; at most 8 live
+// sessions per operator, each ended only by its own backend; the journal's texts with
+// control characters escaped; a lock waited for 2 seconds at most.
+inline constexpr int kFunctionsVersion = 5;
 // Records kFunctionsVersion in the settings of `accounts`.
 QByteArray FunctionsVersionStatement(const QString &accounts);
 // Drops the private functions of `accounts` and the schema `api` with everything in it,

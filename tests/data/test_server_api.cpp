@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -30,6 +32,12 @@ using cluster::Connection;
 using cluster::Unique;
 
 const QString kRight = QStringLiteral("Richtig-7");
+// Well-formed and within the bounds a stored hash may have, but not the program's own
+// parameters: the costliest a caller could choose, and a cheaper one.
+const QByteArray kCostlyHash = "$argon2id$v=19$m=1048576,t=10,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                               "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g";
+const QByteArray kCheapHash = "$argon2id$v=19$m=65536,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                              "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g";
 
 // A hash the program's own bounds refuse: 8 MiB, below the interactive limits.
 QString WeakHash(const QByteArray &password) {
@@ -98,9 +106,10 @@ private slots:
         ServerTables(ServiceFile(schema_)).Create(desk_, owner_);
         admin_->Must(
             Filled("INSERT INTO {S}.\"身份\" (\"编号\", \"名称\") VALUES ('A1', '管理员'), "
-                   "('B1', '职员')"));
+                   "('B1', '职员'), ('M1', '维护')"));
+        // M1 may maintain only while a test gives it the right.
         admin_->Must(Filled("INSERT INTO {S}.\"权限\" (\"权限编号\", \"系统维护\") VALUES "
-                            "('a1', true), ('B1', false), ('A1', false)"));
+                            "('a1', true), ('B1', false), ('A1', false), ('M1', false)"));
         AddOperator(schema_, "Boss", HashPassword(QStringLiteral("pässwort")), "老板", "A1");
         AddOperator(schema_, "Clerk", QString(), "职员甲", "B1");
         AddOperator(schema_, "nul", std::nullopt, "无口令", "B1");
@@ -111,6 +120,11 @@ private slots:
         AddOperator(schema_, "limit", HashPassword(kRight), "限", "B1");
         AddOperator(schema_, "racer", HashPassword(kRight), "赛", "B1");
         AddOperator(schema_, "changer", HashPassword(kRight), "改", "B1");
+        AddOperator(schema_, "keeper", HashPassword(kRight), "守", "M1");
+        AddOperator(schema_, "forced", HashPassword(kRight), "须改", "B1");
+        admin_->Must(
+            Filled("UPDATE {S}.\"人员\" SET \"须改口令\" = true WHERE \"编号\" = 'forced'"));
+        AddOperator(schema_, "capped", HashPassword(kRight), "限会话", "B1");
     }
     void cleanupTestCase() {
         if (admin_)
@@ -289,7 +303,9 @@ private slots:
         for (const auto &[name, hash] :
              {std::pair("text", QByteArray("geheim")), std::pair("empty", QByteArray("")),
               std::pair("below the bounds", WeakHash("schwach").toUtf8()),
-              std::pair("with a line after it", goodHash + "\nx")}) {
+              std::pair("with a line after it", goodHash + "\nx"),
+              std::pair("costlier than the program's", kCostlyHash),
+              std::pair("cheaper than the program's", kCheapHash)}) {
             QTest::addRow("add_operator, a hash that is %s", name)
                 << "boss"
                 << "SELECT {API}.add_operator(decode($1, 'hex'), 'neu', '新', 'B1', '', '" + hash +
@@ -383,6 +399,164 @@ private slots:
             desk.Exec(sql, sql.contains("$1") ? QList<std::optional<QByteArray>>{token}
                                               : QList<std::optional<QByteArray>>{});
         QVERIFY2(answer.state == state, qPrintable(answer.state + ' ' + answer.message));
+    }
+
+    // Calls whose checks a desk's own transaction must not pin: each step runs in order on
+    // one desk signed in as `session` (an admin's step marked "admin:"), all but the last
+    // succeed, the last answers `state`, and its message never shows `unseen`. {ROW:x} is
+    // the row number of the operator x, {RIGHT:x} that of the permission row x.
+    void checksHoldAgainstTheCaller_data() {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QByteArrayList>("steps");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QByteArray>("unseen");
+
+        const QByteArray read =
+            "SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), '身份', 1, 99)";
+        for (const char *level : {"REPEATABLE READ", "SERIALIZABLE"})
+            QTest::addRow("a read inside %s", level)
+                << "keeper" << QByteArrayList{"BEGIN ISOLATION LEVEL " + QByteArray(level), read}
+                << QByteArray("RS006") << QByteArray();
+        QTest::newRow("a write inside repeatable read after the right went")
+            << "keeper"
+            << QByteArrayList{"BEGIN ISOLATION LEVEL REPEATABLE READ",
+                              "admin:UPDATE {S}.\"权限\" SET \"系统维护\" = false "
+                              "WHERE \"权限编号\" = 'M1'",
+                              "SELECT {API}.unlock_operator(decode($1, 'hex'), 'Clerk')"}
+            << QByteArray("RS006") << QByteArray();
+        QTest::newRow("a session that expires inside a transaction")
+            << "keeper"
+            << QByteArrayList{"BEGIN", read,
+                              "admin:UPDATE {S}.\"会话\" SET \"开始\" = clock_timestamp() - "
+                              "interval '10 hours' + interval '0.5 second' WHERE \"结束\" IS NULL "
+                              "AND \"人员行号\" = {ROW:keeper}",
+                              "SELECT pg_sleep(1)", read}
+            << QByteArray("RS001") << QByteArray();
+        QTest::newRow("a read before the forced change")
+            << "forced" << QByteArrayList{read} << QByteArray("RS007") << QByteArray();
+        QTest::newRow("the forced change's own check")
+            << "forced"
+            << QByteArrayList{"SELECT status FROM {API}.check_password(decode($1, 'hex'), 'x')"}
+            << QByteArray() << QByteArray();
+        QTest::newRow("a name too long for the column")
+            << "keeper"
+            << QByteArrayList{"SELECT {API}.update_operator(decode($1, 'hex'), 'Boss', "
+                              "repeat('名', 15), 'A1', '')"}
+            << QByteArray("RS004") << QByteArray("argon2id");
+        QTest::newRow("a name too long through the generic write")
+            << "keeper"
+            << QByteArrayList{"SELECT {API}.update_row(decode($1, 'hex'), '人员', {ROW:Boss}, "
+                              "ARRAY['姓名'], ARRAY[repeat('名', 15)])"}
+            << QByteArray("23514") << QByteArray("argon2id");
+        QTest::newRow("the own row deleted through the generic write")
+            << "keeper"
+            << QByteArrayList{"SELECT {API}.delete_row(decode($1, 'hex'), '人员', {ROW:keeper})"}
+            << QByteArray("RS004") << QByteArray();
+        const QByteArray unflag = "SELECT {API}.update_row(decode($1, 'hex'), '权限', %1, "
+                                  "ARRAY['系统维护'], ARRAY['false'])";
+        QTest::newRow("the last right to maintain taken through the generic write")
+            << "keeper"
+            << QByteArrayList{"BEGIN", QByteArray(unflag).replace("%1", "{RIGHT:a1}"),
+                              QByteArray(unflag).replace("%1", "{RIGHT:M1}")}
+            << QByteArray("RS004") << QByteArray();
+        QTest::newRow("the last maintainer's identity changed through the generic write")
+            << "keeper"
+            << QByteArrayList{"BEGIN", QByteArray(unflag).replace("%1", "{RIGHT:a1}"),
+                              "SELECT {API}.update_row(decode($1, 'hex'), '人员', {ROW:keeper}, "
+                              "ARRAY['密级编号'], ARRAY['B1'])"}
+            << QByteArray("RS004") << QByteArray();
+        QTest::newRow("a costly hash written through the generic write")
+            << "keeper"
+            << QByteArrayList{"SELECT {API}.update_row(decode($1, 'hex'), '人员', {ROW:Clerk}, "
+                              "ARRAY['口令'], ARRAY['" +
+                              kCostlyHash + "'])"}
+            << QByteArray("RS003") << QByteArray();
+    }
+    void checksHoldAgainstTheCaller() {
+        QFETCH(QString, session);
+        QFETCH(QByteArrayList, steps);
+        QFETCH(QByteArray, state);
+        QFETCH(QByteArray, unseen);
+        admin_->Must(Filled("UPDATE {S}.\"权限\" SET \"系统维护\" = true "
+                            "WHERE \"权限编号\" IN ('a1', 'M1')"));
+        const auto restore = qScopeGuard([this] {
+            admin_->Must(Filled("UPDATE {S}.\"权限\" SET \"系统维护\" = false "
+                                "WHERE \"权限编号\" = 'M1'"));
+        });
+        Connection desk(desk_);
+        const QByteArray token = SignIn(desk, session, kRight);
+        QCOMPARE(token.size(), 64);
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            QByteArray sql = Filled(steps[i]);
+            static const QRegularExpression marks(QStringLiteral("\\{(ROW|RIGHT):(\\w+)\\}"));
+            for (const auto &mark : marks.globalMatch(QString::fromUtf8(sql))) {
+                const bool row = mark.captured(1) == QLatin1String("ROW");
+                const QByteArray number =
+                    admin_
+                        ->Must(Filled(row ? "SELECT \"行号\" FROM {S}.\"人员\" WHERE \"编号\" = $1"
+                                          : "SELECT \"行号\" FROM {S}.\"权限\" WHERE "
+                                            "\"权限编号\" = $1"),
+                               {mark.captured(2).toUtf8()})
+                        .row.value(0)
+                        .toUtf8();
+                sql.replace(mark.captured().toUtf8(), number);
+            }
+            const bool byAdmin = sql.startsWith("admin:");
+            if (byAdmin)
+                sql = sql.mid(6);
+            const QList<std::optional<QByteArray>> parameters =
+                sql.contains("$1") ? QList<std::optional<QByteArray>>{token}
+                                   : QList<std::optional<QByteArray>>{};
+            const Answer answer =
+                byAdmin ? admin_->Exec(sql, parameters) : desk.Exec(sql, parameters);
+            const QByteArray expected = i + 1 == steps.size() ? state : QByteArray();
+            QVERIFY2(answer.state == expected,
+                     qPrintable(QStringLiteral("step %1: %2 %3")
+                                    .arg(i + 1)
+                                    .arg(QString::fromLatin1(answer.state), answer.message)));
+            if (!unseen.isEmpty())
+                QVERIFY2(!answer.message.contains(QString::fromUtf8(unseen)),
+                         qPrintable(answer.message));
+        }
+    }
+
+    // No desk ends another's session or backend, and an operator holds at most 8 sessions:
+    // a ninth sign-in ends the oldest.
+    void desksCannotEndOthers() {
+        Connection desk(desk_), other(desk_);
+        const QByteArray othersToken = SignIn(other, "keeper", kRight);
+        QCOMPARE(desk.Exec(Filled("SELECT {API}.sign_out(decode($1, 'hex'))"), {othersToken}).state,
+                 QByteArray());
+        const QByteArray read =
+            Filled("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), '身份', 1, 99)");
+        QCOMPARE(other.Exec(read, {othersToken}).state, QByteArray());
+        const QByteArray pid = other.Must("SELECT pg_backend_pid()").row.value(0).toUtf8();
+        for (const char *signal : {"pg_terminate_backend", "pg_cancel_backend"})
+            QCOMPARE(desk.Exec("SELECT " + QByteArray(signal) + "($1::integer)", {pid}).state,
+                     QByteArray("42501"));
+
+        std::vector<std::unique_ptr<Connection>> desks;
+        QByteArrayList tokens;
+        for (int i = 0; i < 9; ++i) {
+            desks.push_back(std::make_unique<Connection>(desk_));
+            tokens << SignIn(*desks.back(), "capped", kRight);
+        }
+        QCOMPARE(desks.front()->Exec(read, {tokens.front()}).state, QByteArray("RS001"));
+        for (int i = 1; i < 9; ++i)
+            QCOMPARE(desks[i]->Exec(read, {tokens[i]}).state, QByteArray());
+    }
+
+    // What a caller typed is kept in the journal with its control characters escaped.
+    void journalEscapesControlCharacters() {
+        Connection desk(desk_);
+        desk.Must(
+            Filled("SELECT status FROM {API}.sign_in_as($1, 'x', $2, $3)"),
+            {QByteArray("nie\r\n\x1b[2J\tda"), QByteArray("ws\x1b]0;x\x07"), QByteArray("user\n")});
+        const Answer row = admin_->Must(
+            Filled("SELECT \"操作员\", \"工作站\", \"系统用户\", \"对象\" FROM {S}.\"日志\" "
+                   "ORDER BY \"行号\" DESC LIMIT 1"));
+        QCOMPARE(row.row, (QStringList{"nie\\x0D\\x0A\\x1B[2J\\x09da", "ws\\x1B]0;x\\x07",
+                                       "user\\x0A", "nie\\x0D\\x0A\\x1B[2J\\x09da"}));
     }
 
     // Every function runs as its owner only with the catalog on its path; the few without

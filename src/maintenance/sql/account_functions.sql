@@ -52,8 +52,23 @@ if action == 'add':
 return digest in sessions
 $python$;
 
+-- Refuses a call inside a transaction whose snapshot outlives its statements (repeatable
+-- read, serializable): rights, sessions and passwords are read as they are now, never as a
+-- transaction the caller began earlier saw them.
+CREATE FUNCTION {A}."现读"() RETURNS void
+LANGUAGE plpgsql STABLE AS $body$
+BEGIN
+    IF current_setting('transaction_isolation') <> 'read committed' THEN
+        RAISE EXCEPTION '服务器的函数只在 read committed 的事务中运行（这里是 %）',
+            current_setting('transaction_isolation') USING ERRCODE = 'RS006';
+    END IF;
+END
+$body$;
+
 -- The session of `token` on this very connection (a token copied to another connection,
--- or kept over a reconnect, names none), not ended and at most 10 hours old; for a write
+-- or kept over a reconnect, names none), not ended and at most 10 hours old at this very
+-- moment (not the transaction's start); while the operator must change the password, only
+-- for that (`table_name` '口令'); for a write
 -- of the three tables, and for any look at the journal, also the operator's right to
 -- maintain the system at this moment.
 -- The backend's start is compared once per session and backend: reading it takes a copy
@@ -66,12 +81,16 @@ DECLARE
     started timestamptz;
     level text;
     allowed boolean;
+    forced boolean;
 BEGIN
+    PERFORM {A}."现读"();
     IF token IS NOT NULL AND octet_length(token) = 32 THEN
         digest := sha256(token);
-        SELECT s."人员行号", s."进程开始" INTO operator, started FROM {A}."会话" s
+        SELECT s."人员行号", s."进程开始", lower(p."须改口令"::text) IN ('true', 't', '1')
+          INTO operator, started, forced
+          FROM {A}."会话" s LEFT JOIN {A}."人员" p ON p."行号" = s."人员行号"
          WHERE s."令牌摘要" = digest AND s."结束" IS NULL
-           AND s."开始" > now() - interval '10 hours'
+           AND s."开始" > clock_timestamp() - interval '10 hours'
            AND s."进程" = pg_backend_pid();
     END IF;
     IF operator IS NOT NULL AND NOT {A}."连接会话"(digest, 'has') THEN
@@ -83,6 +102,9 @@ BEGIN
     END IF;
     IF operator IS NULL THEN
         RAISE EXCEPTION '没有有效的登录会话' USING ERRCODE = 'RS001';
+    END IF;
+    IF forced AND table_name IS DISTINCT FROM '口令' THEN
+        RAISE EXCEPTION '须先修改口令' USING ERRCODE = 'RS007';
     END IF;
     IF (writing AND table_name IN ('人员', '身份', '权限')) OR table_name = '日志' THEN
         SELECT p."密级编号"::text INTO level FROM {A}."人员" p WHERE p."行号" = operator;
@@ -331,6 +353,55 @@ BEGIN
 END
 $body$;
 
+-- Whether `stored` is a hash the program makes itself (src/data/Password.cpp): its own
+-- memory, passes and lanes, so that no caller chooses what each later sign-in costs.
+CREATE FUNCTION {A}."新散列合式"(stored text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE AS $body$
+BEGIN
+    RETURN {A}."散列合式"(stored) AND
+           stored LIKE '$argon2id$v=19$m={HASH_MEMORY},t={HASH_PASSES},p={HASH_LANES}$%';
+END
+$body$;
+
+-- Text a caller gave, as the journal keeps it: every control character (CR, LF, ESC, TAB,
+-- …) written as "\xHH", so that no row reads as two or moves a terminal's cursor.
+CREATE FUNCTION {A}."可记"(value text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $body$
+DECLARE
+    shown text := value;
+    found text;
+BEGIN
+    FOR found IN SELECT DISTINCT m[1] FROM regexp_matches(value, '([\x01-\x1f\x7f])', 'g') m LOOP
+        shown := replace(shown, found, '\x' || upper(lpad(to_hex(ascii(found)), 2, '0')));
+    END LOOP;
+    RETURN shown;
+END
+$body$;
+
+-- The program's own message for a write the constraint `constraint_name` of the table
+-- `table_name` in `schema_name` refused, without the row (the server's own message shows
+-- it whole, the password's hash included): "姓名太长，最多 10 个字节!" for a width check.
+CREATE FUNCTION {A}."约束文"(schema_name text, table_name text, constraint_name text)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $body$
+DECLARE
+    definition text;
+    column_name text;
+BEGIN
+    SELECT pg_get_constraintdef(c.oid), a.attname INTO definition, column_name
+      FROM pg_constraint c LEFT JOIN pg_attribute a
+        ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1]
+     WHERE c.conname = constraint_name
+       AND c.conrelid = to_regclass(format('%I.%I', schema_name, table_name))
+     LIMIT 1;
+    IF definition LIKE '%''GB18030''%' AND definition ~ '<= [0-9]+\)+$' THEN
+        RETURN format('%s太长，最多 %s 个字节!', column_name,
+                      substring(definition FROM '<= ([0-9]+)\)+$'));
+    END IF;
+    RETURN format('数据表 %s 的约束条件拒绝了该记录', table_name);
+END
+$body$;
+
 -- `value` (none: the empty text) cut to what a column `width` GB18030 bytes wide keeps, as
 -- its CHECK counts them: a job number typed at a failed sign-in, say, is recorded however
 -- long it is.
@@ -410,6 +481,7 @@ DECLARE
     limited record;
     started timestamptz;
 BEGIN
+    PERFORM {A}."现读"();
     SELECT p."行号" AS number, p."编号"::text AS shown_number, p."口令"::text AS hash,
            p."姓名"::text AS shown_name, p."密级编号"::text AS level,
            p."密级名称"::text AS level_shown, p."失败次数"::text AS failures,
@@ -444,10 +516,18 @@ BEGIN
            "最近工作站" = {A}."截断"(coalesce(workstation, host(inet_client_addr())), 64)
      WHERE p."行号" = operator.number;
     -- Sessions long over are of no use to anyone.
-    DELETE FROM {A}."会话" s WHERE s."开始" < now() - interval '1 day';
+    DELETE FROM {A}."会话" s WHERE s."开始" < clock_timestamp() - interval '1 day';
+    -- At most {MAX_SESSIONS} live sessions per operator, this one among them: the oldest end.
+    UPDATE {A}."会话" s SET "结束" = clock_timestamp()
+     WHERE s."令牌摘要" IN (SELECT o."令牌摘要" FROM {A}."会话" o
+                           WHERE o."人员行号" = operator.number AND o."结束" IS NULL
+                             AND o."开始" > clock_timestamp() - interval '10 hours'
+                           ORDER BY o."开始" DESC OFFSET {MAX_SESSIONS} - 1);
     token := {A}."新令牌"();
-    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始", "工号", "工作站", "系统用户")
-         VALUES (sha256(token), operator.number, pg_backend_pid(), started, operator.shown_number,
+    INSERT INTO {A}."会话" ("令牌摘要", "人员行号", "进程", "进程开始", "开始", "工号", "工作站",
+                         "系统用户")
+         VALUES (sha256(token), operator.number, pg_backend_pid(), started, clock_timestamp(),
+                 operator.shown_number,
                  {A}."截断"(coalesce(workstation, host(inet_client_addr())), 64),
                  {A}."截断"(system_user_name, 64));
     PERFORM {A}."连接会话"(sha256(token), 'add');

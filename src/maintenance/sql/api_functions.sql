@@ -52,9 +52,10 @@ BEGIN
             USING ERRCODE = 'RS005';
     END IF;
     INSERT INTO {S}."日志" ("时间", "工作站", "系统用户", "操作员", "事件", "对象", "内容")
-         VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"(workstation, 64),
-                 {A}."截断"(system_user_name, 64), {A}."截断"(operator_no, 64),
-                 {A}."截断"(event, 16), {A}."截断"(target, 64), left(coalesce(details, ''), 4000));
+         VALUES ({A}."时刻文"(clock_timestamp()), {A}."截断"({A}."可记"(workstation), 64),
+                 {A}."截断"({A}."可记"(system_user_name), 64),
+                 {A}."截断"({A}."可记"(operator_no), 64), {A}."截断"(event, 16),
+                 {A}."截断"({A}."可记"(target), 64), left(coalesce({A}."可记"(details), ''), 4000));
     RETURN NULL;
 END
 $body$;
@@ -210,6 +211,30 @@ SELECT concat_ws(' AND ', 'true',
                  CASE WHEN last_row IS NOT NULL THEN '"行号" <= $6' END)
 $body$;
 
+-- The account rules of 工号管理 on the generic writes too, checked after the write of
+-- `table_name` (the row `deleted_row` deleted, where one was): nobody deletes the own
+-- job number, and some operator can still enter 系统维护. The hash of a password written
+-- there must be one the program makes (empty: no password).
+CREATE FUNCTION {API}."守账号"(acting bigint, served regclass, deleted_row bigint,
+                              columns text[], "values" text[]) RETURNS void
+LANGUAGE plpgsql STABLE AS $body$
+DECLARE
+    accounts regclass := to_regclass(format('%I.%I', {A_TEXT}, '人员'));
+    at integer := array_position(columns, '口令');
+BEGIN
+    IF served = accounts AND at IS NOT NULL AND coalesce($5[at], '') <> ''
+       AND NOT {A}."新散列合式"($5[at]) THEN
+        RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
+    END IF;
+    IF served = accounts AND deleted_row = acting THEN
+        RAISE EXCEPTION '不能删除自己的工号!' USING ERRCODE = 'RS004';
+    END IF;
+    IF NOT EXISTS (SELECT FROM {A}."人员" p WHERE {A}."可维护"(p."密级编号"::text)) THEN
+        RAISE EXCEPTION '至少要保留一个能进入系统维护的工号!' USING ERRCODE = 'RS004';
+    END IF;
+END
+$body$;
+
 CREATE FUNCTION {API}.job_number_exists(job_number text) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER AS $body$
 SELECT EXISTS (SELECT FROM {A}."人员" p
@@ -260,7 +285,7 @@ DECLARE
     limited record;
     failures integer;
 BEGIN
-    person := {A}."查会话"(token, '人员', false);
+    person := {A}."查会话"(token, '口令', false);
     SELECT p."口令"::text AS hash, p."失败次数"::text AS failures, p."锁定至"::text AS wait
       INTO operator FROM {A}."人员" p WHERE p."行号" = person FOR UPDATE;
     IF NOT FOUND THEN
@@ -297,8 +322,8 @@ DECLARE
     stored text;
     forced boolean;
 BEGIN
-    person := {A}."查会话"(token, '人员', false);
-    IF NOT {A}."散列合式"(new_hash) THEN
+    person := {A}."查会话"(token, '口令', false);
+    IF NOT {A}."新散列合式"(new_hash) THEN
         RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
     END IF;
     SELECT p."口令"::text, lower(p."须改口令"::text) IN ('true', 't', '1') INTO stored, forced
@@ -324,6 +349,10 @@ $body$;
 CREATE FUNCTION {API}.add_operator(token bytea, job_no text, operator_name text, level_no text,
                                    level_name text, hash text) RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
+DECLARE
+    refused_in text;
+    refused_table text;
+    refused_by text;
 BEGIN
     PERFORM {A}."查会话"(token, '人员', true);
     IF btrim(coalesce(job_no, '')) = '' THEN
@@ -331,7 +360,7 @@ BEGIN
     END IF;
     PERFORM {A}."可存"('工号', job_no), {A}."可存"('姓名', operator_name),
             {A}."可存"('密级编号', level_no), {A}."可存"('密级名称', level_name);
-    IF NOT {A}."散列合式"(hash) THEN
+    IF NOT {A}."新散列合式"(hash) THEN
         RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
     END IF;
     LOCK TABLE {A}."人员" IN SHARE ROW EXCLUSIVE MODE;
@@ -347,6 +376,10 @@ BEGIN
                                false);
 EXCEPTION WHEN string_data_right_truncation THEN
     RAISE EXCEPTION '工号、姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
+WHEN check_violation THEN
+    GET STACKED DIAGNOSTICS refused_in = SCHEMA_NAME, refused_table = TABLE_NAME,
+                            refused_by = CONSTRAINT_NAME;
+    RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by) USING ERRCODE = 'RS004';
 END
 $body$;
 
@@ -356,6 +389,9 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
 DECLARE
     person bigint;
     was record;
+    refused_in text;
+    refused_table text;
+    refused_by text;
 BEGIN
     PERFORM {A}."查会话"(token, '人员', true);
     PERFORM {A}."可存"('姓名', operator_name), {A}."可存"('密级编号', level_no),
@@ -378,6 +414,10 @@ BEGIN
                                false);
 EXCEPTION WHEN string_data_right_truncation THEN
     RAISE EXCEPTION '姓名或身份太长，存不下!' USING ERRCODE = 'RS004';
+WHEN check_violation THEN
+    GET STACKED DIAGNOSTICS refused_in = SCHEMA_NAME, refused_table = TABLE_NAME,
+                            refused_by = CONSTRAINT_NAME;
+    RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by) USING ERRCODE = 'RS004';
 END
 $body$;
 
@@ -388,7 +428,7 @@ DECLARE
     person bigint;
 BEGIN
     PERFORM {A}."查会话"(token, '人员', true);
-    IF NOT {A}."散列合式"(hash) THEN
+    IF NOT {A}."新散列合式"(hash) THEN
         RAISE EXCEPTION '口令的散列值格式不对' USING ERRCODE = 'RS003';
     END IF;
     person := {A}."工号行"(job_no);
@@ -439,12 +479,13 @@ BEGIN
 END
 $body$;
 
--- Ends the session, recorded as 退出登录; ending it never fails for the journal.
+-- Ends the session, recorded as 退出登录; ending it never fails for the journal. Only the
+-- backend that signed in ends it: a token seen elsewhere ends nothing.
 CREATE FUNCTION {API}.sign_out(token bytea) RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
 BEGIN
-    UPDATE {A}."会话" s SET "结束" = now()
-     WHERE s."令牌摘要" = sha256(token) AND s."结束" IS NULL;
+    UPDATE {A}."会话" s SET "结束" = clock_timestamp()
+     WHERE s."令牌摘要" = sha256(token) AND s."结束" IS NULL AND s."进程" = pg_backend_pid();
     IF FOUND THEN
         PERFORM {API}."记会话日志"(token, '退出登录', NULL, '', true);
     END IF;
@@ -564,13 +605,18 @@ CREATE FUNCTION {API}.insert_row(token bytea, table_name text, columns text[], "
 RETURNS bigint
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
 DECLARE
+    acting bigint;
     served regclass;
     names text[] := '{}';
     casts text[] := '{}';
     added bigint;
     after jsonb;
+    refused_state text;
+    refused_in text;
+    refused_table text;
+    refused_by text;
 BEGIN
-    PERFORM {A}."查会话"(token, table_name, true);
+    acting := {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
     IF coalesce(cardinality(columns), 0) <> coalesce(cardinality($4), 0) THEN
         RAISE EXCEPTION '列与值的个数不同' USING ERRCODE = 'RS003';
@@ -593,7 +639,15 @@ BEGIN
     IF table_name IN ('人员', '身份', '权限') AND {API}."有日志"() THEN
         PERFORM {API}."记行变更"(token, table_name, NULL, after);
     END IF;
+    IF table_name IN ('人员', '身份', '权限') THEN
+        PERFORM {API}."守账号"(acting, served, NULL, columns, $4);
+    END IF;
     RETURN added;
+EXCEPTION WHEN integrity_constraint_violation THEN
+    GET STACKED DIAGNOSTICS refused_state = RETURNED_SQLSTATE, refused_in = SCHEMA_NAME,
+                            refused_table = TABLE_NAME, refused_by = CONSTRAINT_NAME;
+    RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by)
+        USING ERRCODE = refused_state;
 END
 $body$;
 
@@ -601,13 +655,18 @@ CREATE FUNCTION {API}.update_row(token bytea, table_name text, row_number bigint
                                  columns text[], "values" text[]) RETURNS bigint
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
 DECLARE
+    acting bigint;
     served regclass;
     settings text[] := '{}';
     changed bigint := 0;
     before jsonb[];
     after jsonb;
+    refused_state text;
+    refused_in text;
+    refused_table text;
+    refused_by text;
 BEGIN
-    PERFORM {A}."查会话"(token, table_name, true);
+    acting := {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
     IF coalesce(cardinality(columns), 0) <> coalesce(cardinality($5), 0) THEN
         RAISE EXCEPTION '列与值的个数不同' USING ERRCODE = 'RS003';
@@ -626,6 +685,9 @@ BEGIN
         EXECUTE format('UPDATE %s SET %s WHERE "行号" = $2', served,
                        array_to_string(settings, ', ')) USING $5, $3;
         GET DIAGNOSTICS changed = ROW_COUNT;
+        IF table_name IN ('人员', '身份', '权限') THEN
+            PERFORM {API}."守账号"(acting, served, NULL, columns, $5);
+        END IF;
         RETURN changed;
     END IF;
     -- The rows as they were, locked, then each as it is now: one record per row changed
@@ -647,7 +709,15 @@ BEGIN
         changed := changed + 1;
         PERFORM {API}."记行变更"(token, table_name, before[changed], after);
     END LOOP;
+    IF table_name IN ('人员', '身份', '权限') THEN
+        PERFORM {API}."守账号"(acting, served, NULL, columns, $5);
+    END IF;
     RETURN changed;
+EXCEPTION WHEN integrity_constraint_violation THEN
+    GET STACKED DIAGNOSTICS refused_state = RETURNED_SQLSTATE, refused_in = SCHEMA_NAME,
+                            refused_table = TABLE_NAME, refused_by = CONSTRAINT_NAME;
+    RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by)
+        USING ERRCODE = refused_state;
 END
 $body$;
 
@@ -655,15 +725,19 @@ CREATE FUNCTION {API}.delete_row(token bytea, table_name text, row_number bigint
 RETURNS bigint
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER AS $body$
 DECLARE
+    acting bigint;
     served regclass;
     deleted bigint := 0;
     before jsonb;
 BEGIN
-    PERFORM {A}."查会话"(token, table_name, true);
+    acting := {A}."查会话"(token, table_name, true);
     served := {A}."查表"({S_TEXT}, table_name);
     IF NOT (table_name IN ('人员', '身份', '权限') AND {API}."有日志"()) THEN
         EXECUTE format('DELETE FROM %s WHERE "行号" = $1', served) USING $3;
         GET DIAGNOSTICS deleted = ROW_COUNT;
+        IF table_name IN ('人员', '身份', '权限') THEN
+            PERFORM {API}."守账号"(acting, served, $3, NULL, NULL);
+        END IF;
         RETURN deleted;
     END IF;
     FOR before IN EXECUTE format('DELETE FROM %s AS t WHERE "行号" = $1 RETURNING to_jsonb(t)',
@@ -671,6 +745,9 @@ BEGIN
         deleted := deleted + 1;
         PERFORM {API}."记行变更"(token, table_name, before, NULL);
     END LOOP;
+    IF table_name IN ('人员', '身份', '权限') THEN
+        PERFORM {API}."守账号"(acting, served, $3, NULL, NULL);
+    END IF;
     RETURN deleted;
 END
 $body$;
