@@ -272,3 +272,43 @@ ServerTables::Upgraded ServerTables::Upgrade(const QString &workstationRole,
     upgraded.functionsMade = true;
     return upgraded;
 }
+
+QString ServerTables::AddDesk(const QString &role, const std::optional<QByteArray> &password) {
+    PgConnection &connection = state_->connection;
+    const QString schema = Schema();
+    const QString api = postgres::ApiSchemaOf(schema);
+    const PgResult groups =
+        connection.Exec("SELECT DISTINCT pg_get_userbyid(g.grantee) FROM pg_namespace n, "
+                        "aclexplode(n.nspacl) g WHERE n.nspname = $1 AND "
+                        "g.privilege_type = 'USAGE' AND g.grantee <> n.nspowner",
+                        {api});
+    if (groups.Rows() != 1)
+        state_->Refuse(groups.Rows() == 0
+                           ? QStringLiteral("模式 %1 中没有工作站调用的函数；请先运行 "
+                                            "renshi-admin server-init 或 upgrade")
+                                 .arg(api)
+                           : QStringLiteral("模式 %1 的函数授予了不止一个角色").arg(api));
+    const QString group = groups.Text(0, 0);
+    if (state_->Yes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role}))
+        state_->Refuse(QStringLiteral("角色 %1 已经存在").arg(role));
+    connection.Exec("BEGIN");
+    try {
+        QByteArray statement =
+            "CREATE ROLE " + QuotedIdentifier(role) + " LOGIN IN ROLE " + QuotedIdentifier(group);
+        if (password) {
+            QByteArray verifier = connection.PasswordVerifier(role, *password);
+            verifier.replace('\'', "''");
+            statement += " PASSWORD '" + verifier + '\'';
+        }
+        connection.Exec(statement);
+        const PgResult creatable = connection.Exec(postgres::CreatableStatement(), {role});
+        if (creatable.Rows() > 0)
+            state_->Refuse(QStringLiteral("新角色 %1 能在 %2 中建对象；请先收回（REVOKE CREATE …）")
+                               .arg(role, creatable.Text(0, 0)));
+        connection.Exec("COMMIT");
+    } catch (...) {
+        connection.ExecQuietly("ROLLBACK");
+        throw;
+    }
+    return group;
+}

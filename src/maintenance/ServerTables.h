@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // The schema of the three tables on the server that a service file names: whether they
 // are there, and making them so that the workstations' role can do nothing but call the
@@ -52,6 +54,12 @@ public:
     // either way the journal is made where there is none. One with this version's
     // functions that lacks none of these is refused. Either way in one transaction.
     Upgraded Upgrade(const QString &workstationRole, const QString &ownerRole);
+    // A login role `role` for one workstation, a member of the role the functions are
+    // granted to (the one Create or Upgrade was given), so that each desk has backends of
+    // its own that no other desk sees or signals; its password, when given, is sent as the
+    // server's verifier, never in the clear. Refuses a role that exists, a server without
+    // the functions, and a member that could create anything. Returns the group's name.
+    QString AddDesk(const QString &role, const std::optional<QByteArray> &password);
 
 private:
     struct State;

@@ -546,6 +546,31 @@ private slots:
             QCOMPARE(desks[i]->Exec(read, {tokens[i]}).state, QByteArray());
     }
 
+    // A workstation's own login role: a member of the role the functions are granted to,
+    // signing in and reading as that role does; refused when it exists already.
+    void deskRolesAreMembers() {
+        const QString role = Unique("api_desk_own");
+        ServerTables server(cluster::WriteServiceFile(dir_.filePath("own-desk.conf"), schema_));
+        QCOMPARE(server.AddDesk(role, QByteArray("Pass'wort\\")), desk_);
+        const auto drop = qScopeGuard([&] { admin_->Must("DROP ROLE " + QuotedIdentifier(role)); });
+        QCOMPARE(admin_
+                     ->Must("SELECT rolcanlogin, pg_has_role($1, $2, 'MEMBER'), "
+                            "rolpassword LIKE 'SCRAM-SHA-256$%' FROM pg_authid WHERE rolname = $1",
+                            {role.toUtf8(), desk_.toUtf8()})
+                     .row,
+                 (QStringList{"t", "t", "t"}));
+        Connection own(role);
+        const QByteArray token = SignIn(own, "keeper", kRight);
+        QCOMPARE(token.size(), 64);
+        QCOMPARE(own.Exec(Filled("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), "
+                                 "'身份', 1, 99)"),
+                          {token})
+                     .state,
+                 QByteArray());
+        QCOMPARE(own.Exec(Filled("SELECT count(*) FROM {S}.\"人员\"")).state, QByteArray("42501"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, server.AddDesk(role, std::nullopt));
+    }
+
     // What a caller typed is kept in the journal with its control characters escaped.
     void journalEscapesControlCharacters() {
         Connection desk(desk_);
@@ -1098,12 +1123,13 @@ private slots:
                  QByteArray("42501"));
         const QByteArray token = SignIn(desk, Filled("{API}", schema), "OLD", "alt");
         QCOMPARE(token.size(), 64);
-        QCOMPARE(desk.Must(Filled("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), "
+        // Whose hash was readable must choose a new password before anything else.
+        QCOMPARE(desk.Exec(Filled("SELECT count(*) FROM {API}.read_rows(decode($1, 'hex'), "
                                   "'人员', 1, 9)",
                                   schema),
                            {token})
-                     .row.value(0),
-                 QStringLiteral("1"));
+                     .state,
+                 QByteArray("RS007"));
         QCOMPARE(admin_
                      ->Must(Filled("SELECT \"值\" FROM {S}.\"设置\" WHERE \"名称\" = '口令曾可读'",
                                    schema))

@@ -58,6 +58,13 @@ const QVector<Command> &Commands() {
              "工作站的角色（默认 renshi_workstation，须已存在）只能调用函数；"
              "已有任何一张表就拒绝"),
          OptDir | OptOwner, 0, 1, RunServerInit},
+        {QStringLiteral("server-add-desk"),
+         QStringLiteral("[--dir DIR] [--password-stdin | --no-password] 角色"),
+         QStringLiteral("以超级用户为一台工作站建登录角色，它是 server-init 或 upgrade 授予函数的"
+                        "角色的成员，只能调用函数；每台工作站一个角色，各自的连接别的工作站看不到、"
+                        "也结束不了；口令从终端输两次（或 --password-stdin 从标准输入读一行），"
+                        "只以服务器的校验值发送；角色已存在就拒绝"),
+         OptDir | OptPasswordStdin | OptNoPassword, 1, 1, RunServerAddDesk},
         {QStringLiteral("upgrade"), QStringLiteral("[--dir DIR] [--owner ROLE] [角色]"),
          QStringLiteral("把早先版本建的表改成现在的样子，行和其他列不变，可以重复运行："
                         "表文件的 人员.db 加上缺少的账户状态列（须改口令、失败次数、锁定至、"

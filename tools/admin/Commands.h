@@ -31,6 +31,7 @@ void RunSetPermissions(const Arguments &args);
 void RunList(const Arguments &args);
 void RunDemo(const Arguments &args);
 void RunServerInit(const Arguments &args);
+void RunServerAddDesk(const Arguments &args);
 void RunUpgrade(const Arguments &args);
 // upgrade on a directory that names a server (ServerCommands.cpp).
 void RunServerUpgrade(const Arguments &args, const QString &directory);

@@ -10,6 +10,7 @@
 #include "Journal.h"
 #include "JournalCopy.h"
 #include "JournalFiles.h"
+#include "PasswordInput.h"
 #include "Schema.h"
 #include "ServerLoad.h"
 #include "ServerTables.h"
@@ -100,6 +101,27 @@ void RunServerInit(const Arguments &args) {
         Say(QStringLiteral("已在%1的模式 %2 中建好 人员、身份、权限")
                 .arg(server->Server(), schema));
         SayWhatTheWorkstationsMay(*server, roles);
+    } catch (const EDatabaseError &e) {
+        throw ToolError(e.Message());
+    }
+}
+
+void RunServerAddDesk(const Arguments &args) {
+    const QString directory = TargetDirectory(args, false);
+    const QString role = args.positional.first();
+    std::optional<QByteArray> password;
+    if (!args.noPassword) {
+        const QString typed =
+            ReadNewPassword(args.passwordStdin ? PasswordSource::Stdin : PasswordSource::Terminal);
+        password = typed.toUtf8();
+    }
+    std::optional<ServerTables> server;
+    Connect(server, directory);
+    try {
+        const QString group = server->AddDesk(role, password);
+        Say(QStringLiteral(
+                "已在%1建好工作站的登录角色 %2，它是 %3 的成员，只能调用模式 %4 中的函数")
+                .arg(server->Server(), role, group, server->ApiSchema()));
     } catch (const EDatabaseError &e) {
         throw ToolError(e.Message());
     }

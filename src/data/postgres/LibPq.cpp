@@ -145,4 +145,16 @@ char *PQcmdTuples(PGresult *res) {
     return real(res);
 }
 
+char *PQencryptPasswordConn(PGconn *conn, const char *passwd, const char *user,
+                            const char *algorithm) {
+    RENSHI_FORWARD(PQencryptPasswordConn);
+    return real != nullptr ? real(conn, passwd, user, algorithm) : nullptr;
+}
+
+void PQfreemem(void *ptr) {
+    RENSHI_FORWARD(PQfreemem);
+    if (real != nullptr)
+        real(ptr);
+}
+
 } // extern "C"

@@ -265,3 +265,14 @@ void PgConnection::ExecQuietly(const char *sql) {
     if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK)
         PQclear(PQexec(conn_, sql));
 }
+
+QByteArray PgConnection::PasswordVerifier(const QString &role, const QByteArray &password) {
+    EnsureConnected();
+    char *verifier =
+        PQencryptPasswordConn(conn_, password.constData(), role.toUtf8().constData(), nullptr);
+    if (verifier == nullptr)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn_)));
+    const QByteArray made(verifier);
+    PQfreemem(verifier);
+    return made;
+}

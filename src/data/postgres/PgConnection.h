@@ -47,6 +47,10 @@ public:
     void SetSubject(const QString &table) { subject_ = table; }
 
     PgResult Exec(const QByteArray &sql, const QVector<QVariant> &parameters = {});
+    // What a role's password is stored as on the server (its SCRAM verifier, by the
+    // server's password_encryption), made here so that the password itself is never sent
+    // in a statement. Throws EDatabaseError.
+    QByteArray PasswordVerifier(const QString &role, const QByteArray &password);
     // For ROLLBACK after a failure, and settings: never throws.
     void ExecQuietly(const char *sql);
     const ServerName &Server() const { return server_; }

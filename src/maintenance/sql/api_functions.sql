@@ -379,6 +379,9 @@ EXCEPTION WHEN string_data_right_truncation THEN
 WHEN check_violation THEN
     GET STACKED DIAGNOSTICS refused_in = SCHEMA_NAME, refused_table = TABLE_NAME,
                             refused_by = CONSTRAINT_NAME;
+    IF refused_table = '日志' THEN
+        RAISE; -- the journal's refusal, as the desk tells it
+    END IF;
     RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by) USING ERRCODE = 'RS004';
 END
 $body$;
@@ -417,6 +420,9 @@ EXCEPTION WHEN string_data_right_truncation THEN
 WHEN check_violation THEN
     GET STACKED DIAGNOSTICS refused_in = SCHEMA_NAME, refused_table = TABLE_NAME,
                             refused_by = CONSTRAINT_NAME;
+    IF refused_table = '日志' THEN
+        RAISE; -- the journal's refusal, as the desk tells it
+    END IF;
     RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by) USING ERRCODE = 'RS004';
 END
 $body$;
@@ -646,8 +652,11 @@ BEGIN
 EXCEPTION WHEN integrity_constraint_violation THEN
     GET STACKED DIAGNOSTICS refused_state = RETURNED_SQLSTATE, refused_in = SCHEMA_NAME,
                             refused_table = TABLE_NAME, refused_by = CONSTRAINT_NAME;
+    IF refused_table = '日志' THEN
+        RAISE; -- the journal's refusal, as the desk tells it
+    END IF;
     RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by)
-        USING ERRCODE = refused_state;
+        USING ERRCODE = refused_state, TABLE = refused_table;
 END
 $body$;
 
@@ -716,8 +725,11 @@ BEGIN
 EXCEPTION WHEN integrity_constraint_violation THEN
     GET STACKED DIAGNOSTICS refused_state = RETURNED_SQLSTATE, refused_in = SCHEMA_NAME,
                             refused_table = TABLE_NAME, refused_by = CONSTRAINT_NAME;
+    IF refused_table = '日志' THEN
+        RAISE; -- the journal's refusal, as the desk tells it
+    END IF;
     RAISE EXCEPTION '%', {A}."约束文"(refused_in, refused_table, refused_by)
-        USING ERRCODE = refused_state;
+        USING ERRCODE = refused_state, TABLE = refused_table;
 END
 $body$;
 
