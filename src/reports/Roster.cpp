@@ -70,7 +70,7 @@ private:
     bool leftAligned(int column) const {
         const PersonColumn &c = PersonColumns().at(m_options.columns[column]);
         return c.kind == PersonColumnKind::LongText ||
-               (c.kind == PersonColumnKind::Text && c.width >= 60);
+               (c.kind == PersonColumnKind::Text && c.width >= 100);
     }
 
     void group() {

@@ -2,6 +2,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <numeric>
 
 #include "TextFit.h"
 
@@ -88,7 +89,8 @@ void DrawCountChart(Canvas &canvas, const QRectF &box, const CountTable &table, 
     const QString caption = (row < 0 ? QStringLiteral("合计") : table.rows.value(row)) +
                             QStringLiteral("（共 %1 人）").arg(sum);
     DrawFitted(canvas, QRectF(box.x(), box.y(), box.width(), 22), caption, Heading);
-    const QRectF area = box.adjusted(0, 26, 0, 0);
+    QRectF area = box.adjusted(0, 26, 0, 0);
+    area.setHeight(std::min(area.height(), 320.0));
 
     if (kind == ChartKind::Pie) {
         const double legendWidth = std::min(area.width() * 0.4, 160.0);
@@ -134,8 +136,9 @@ void DrawCountChart(Canvas &canvas, const QRectF &box, const CountTable &table, 
     canvas.line(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()), 0.8);
     for (int c = 0; c < n; ++c) {
         const double height = plot.height() * double(values[c]) / double(most);
-        const QRectF bar(plot.x() + c * slot + slot * 0.2, plot.bottom() - height, slot * 0.6,
-                         height);
+        const double barWidth = std::min(slot * 0.6, 64.0);
+        const QRectF bar(plot.x() + c * slot + (slot - barWidth) / 2, plot.bottom() - height,
+                         barWidth, height);
         QPainterPath shape;
         shape.addRect(bar);
         canvas.fill(shape, Shade(c));
