@@ -62,8 +62,14 @@ QString Name(const QString &, const QString &code) {
 
 } // namespace
 
+// With --markdown: the section of docs/benchmarks.md instead of result lines.
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const bool markdown = app.arguments().contains(QStringLiteral("--markdown"));
+    const auto report = [&](const char *name, double value, const char *unit) {
+        if (!markdown)
+            Report(name, value, unit);
+    };
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.pdf"));
     const FormContext context{Name, QStringLiteral("操作员"), QDate(2026, 12, 18)};
@@ -75,7 +81,7 @@ int main(int argc, char **argv) {
             SavePdf(file, Paper().points(),
                     [&](Canvas &canvas) { return DrawRegistrationForm(canvas, one, context); });
         });
-    Report("registration_form_pdf", form, "ms");
+    report("registration_form_pdf", form, "ms");
 
     QVector<PersonRecord> thousand;
     for (int i = 0; i < 1000; ++i)
@@ -88,7 +94,7 @@ int main(int argc, char **argv) {
             return true;
         });
     });
-    Report("registration_forms_1000_pdf", forms, "ms");
+    report("registration_forms_1000_pdf", forms, "ms");
     thousand.clear();
 
     QVector<PersonRecord> people;
@@ -106,7 +112,7 @@ int main(int argc, char **argv) {
         SavePdf(file, options.paper.points(),
                 [&](Canvas &canvas) { return DrawRoster(canvas, people, options); });
     });
-    Report("roster_10000_pdf", roster, "ms");
+    report("roster_10000_pdf", roster, "ms");
     // The peak of the whole process (the 10,000 records included), from the kernel.
     QFile status(QStringLiteral("/proc/self/status"));
     long peak = -1;
@@ -114,8 +120,24 @@ int main(int argc, char **argv) {
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("VmHWM:"))
                 peak = line.mid(6).trimmed().split(' ').front().toLong();
-    Report("roster_10000_peak_memory", peak / 1024.0, "MiB");
-    Report("roster_10000_memory_before", before / 1024.0, "MiB");
-    Report("roster_10000_file", QFileInfo(file).size() / 1048576.0, "MiB");
+    report("roster_10000_peak_memory", peak / 1024.0, "MiB");
+    report("roster_10000_memory_before", before / 1024.0, "MiB");
+    report("roster_10000_file", QFileInfo(file).size() / 1048576.0, "MiB");
+    if (markdown) {
+        std::printf("\n## Printed reports into PDF files\n\n"
+                    "Drawn with cairo and pango (`bench/bench_reports`), every box of the forms "
+                    "filled, 8 lines of 简历 and 4 family members each; peak memory is the "
+                    "process's VmHWM after the roster, its 10,000 records included.\n\n"
+                    "| what | measured | target | |\n|---|---|---|---|\n");
+        const auto row = [](const char *what, double value, const char *unit, double target,
+                            const char *targetText) {
+            std::printf("| %s | %.0f %s | %s | %s |\n", what, value, unit, targetText,
+                        value < target ? "met" : "not met");
+        };
+        row("one 人员登记表 (median of 15)", form, "ms", 200, "< 200 ms");
+        row("1,000 人员登记表 into one PDF", forms, "ms", 60000, "< 60 s");
+        row("人事花名册 of 10,000 people, 7 columns", roster, "ms", 10000, "< 10 s");
+        row("peak memory of that roster", peak / 1024.0, "MiB", 200, "< 200 MB");
+    }
     return 0;
 }

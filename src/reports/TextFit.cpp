@@ -56,7 +56,9 @@ void DrawFitted(Canvas &canvas, const QRectF &box, const QString &text, const Te
         return;
     const QRectF inner = box.adjusted(Padding, Padding / 2, -Padding, -Padding / 2);
     const Fit fit = FitText(canvas, inner.size(), text, style);
-    canvas.text(inner, text, Sized(style, fit.size), fit.wrap);
+    // Lines of their own are aligned each within the box, as wrapped lines are; they fit
+    // its width already, so laying them out in it breaks none of them.
+    canvas.text(inner, text, Sized(style, fit.size), fit.wrap || text.contains(u'\n'));
 }
 
 double WrappedHeight(Canvas &canvas, const QString &text, const TextStyle &style, double width) {

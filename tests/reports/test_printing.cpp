@@ -2,13 +2,16 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "Printing.h"
 #include "RegistrationForm.h"
 #include "ReportFixtures.h"
+#include "ReportJobs.h"
+#include "SavePdf.h"
 
 using namespace reports;
 
@@ -80,6 +83,43 @@ private slots:
         QCOMPARE(PrintWithPreview(nullptr, FormJob(), &error), PrintOutcome::Cancelled);
         QCOMPARE(error, QString());
         QCOMPARE(pages, 2);
+    }
+
+    // Each report by its name, into one file: one form or sheet each, the roster on
+    // its own paper.
+    void reportsByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("forms") << QStringLiteral("人员登记表") << 4
+                               << QStringLiteral("595.28 x 841.89");
+        QTest::newRow("resumes") << QStringLiteral("人员简历表") << 2
+                                 << QStringLiteral("595.28 x 841.89");
+        QTest::newRow("roster") << QStringLiteral("人事花名册") << 1
+                                << QStringLiteral("1190.55 x 841.89");
+    }
+    void reportsByName() {
+        QFETCH(QString, name);
+        QFETCH(int, pages);
+        QFETCH(QString, size);
+        const std::optional<PeopleReport> report = PeopleReportNamed(name);
+        QVERIFY(report);
+        QCOMPARE(PeopleReportName(*report), name);
+        const QVector<PersonRecord> people = {SamplePerson(), SamplePerson()};
+        ReportInputs inputs;
+        inputs.form = {SampleNames(), QStringLiteral("张三"), QDate(2026, 12, 18)};
+        inputs.roster.columns = {person::Name, person::Sex};
+        inputs.roster.paper = {PaperSize::A3, Orientation::Landscape};
+        const PrintJob job = PeopleReportJob(*report, people, inputs);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        QCOMPARE(SavePdf(file, job.paper.points(), job.draw), QString());
+        QCOMPARE(PdfPages(file), pages);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        info.waitForFinished();
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(size));
+        QVERIFY(!PeopleReportNamed(QStringLiteral("人事信息统计")));
     }
 };
 

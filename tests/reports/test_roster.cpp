@@ -113,11 +113,14 @@ private slots:
         QVector<PersonRecord> people = People(4);
         people[0].set(person::CurrentPost,
                       QStringLiteral("生产科科长兼工会主席、身体健康工作委员会委员"));
+        // One long word: broken anywhere rather than cut.
+        people[1].set(person::Phone, QStringLiteral("010-88886666-12345678901234567890"));
         const QString file = write("wide.pdf", people, options);
         QCOMPARE(PdfPages(file), 1);
         const QString text = Squeezed(PdfText(file));
         QVERIFY2(text.contains(Squeezed(people[0].value(person::CurrentPost))), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("身体好，熟悉工艺")));
+        QVERIFY(text.contains(QStringLiteral("010-88886666-12345678901234567890")));
         QVERIFY(text.contains(QStringLiteral("熟悉专业有何专长")));
     }
 
