@@ -6,20 +6,34 @@
 #include <QHash>
 
 namespace {
-// Surnames whose reading ICU's name transform gets wrong, read alone.
+// Surnames whose reading ICU's name transform gets wrong (checked against ICU 72).
 const QHash<char32_t, QString> &SurnameOverrides() {
     static const QHash<char32_t, QString> table = {
-        {U'朴', QStringLiteral("piao")},
-        {U'覃', QStringLiteral("qin")},
-        {U'缪', QStringLiteral("miao")},
-        {U'尉', QStringLiteral("wei")}, // 尉迟 is "yu chi", below
+        {U'朴', QStringLiteral("piao")}, {U'覃', QStringLiteral("qin")},
+        {U'缪', QStringLiteral("miao")}, {U'尉', QStringLiteral("wei")}, // 尉迟: yu chi, below
+        {U'祭', QStringLiteral("zhai")}, {U'蕃', QStringLiteral("pi")},
+        {U'乜', QStringLiteral("nie")},  {U'莘', QStringLiteral("shen")},
+        {U'洗', QStringLiteral("xian")}, {U'牟', QStringLiteral("mou")},
+        {U'佴', QStringLiteral("nai")},  {U'阚', QStringLiteral("kan")},
+        {U'句', QStringLiteral("gou")},  {U'黑', QStringLiteral("he")},
+        {U'薄', QStringLiteral("bo")},   {U'能', QStringLiteral("nai")},
+        {U'适', QStringLiteral("kuo")},
     };
     return table;
 }
 
-// Compound surnames that character-by-character readings get wrong.
+// Compound surnames that the characters' readings one by one get wrong; the others
+// (欧阳, 诸葛, 司马, …) read right without help.
 const QHash<QString, QStringList> &CompoundSurnames() {
-    static const QHash<QString, QStringList> table = {};
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("长孙"), {QStringLiteral("zhang"), QStringLiteral("sun")}},
+        {QStringLiteral("单于"), {QStringLiteral("chan"), QStringLiteral("yu")}},
+        {QStringLiteral("澹台"), {QStringLiteral("tan"), QStringLiteral("tai")}},
+        {QStringLiteral("万俟"), {QStringLiteral("mo"), QStringLiteral("qi")}},
+        {QStringLiteral("尉迟"), {QStringLiteral("yu"), QStringLiteral("chi")}},
+        {QStringLiteral("子车"), {QStringLiteral("zi"), QStringLiteral("ju")}},
+        {QStringLiteral("拓跋"), {QStringLiteral("tuo"), QStringLiteral("ba")}},
+    };
     return table;
 }
 
