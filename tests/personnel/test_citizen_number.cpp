@@ -31,8 +31,8 @@ void CitizenNumberTest::stored_data() {
                                   << "11010519491231002X";
     QTest::newRow("full-width, blanks")
         << QStringLiteral(" １１０１０５１９４９１２３１００２ｘ ") << "11010519491231002X";
-    QTest::newRow("unknown region") << WithCheck("99999919800101001")
-                                    << WithCheck("99999919800101001");
+    QTest::newRow("unknown region")
+        << WithCheck("99999919800101001") << WithCheck("99999919800101001");
     QTest::newRow("fifteen digits") << "110105491231002"
                                     << "11010519491231002X";
     QTest::newRow("empty") << ""
