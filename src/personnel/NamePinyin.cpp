@@ -38,7 +38,7 @@ const QHash<QString, QStringList> &CompoundSurnames() {
 }
 
 bool IsHan(char32_t c) {
-    return QChar::script(c) == QChar::Script_Han && QChar::isLetter(c);
+    return QChar::script(c) == QChar::Script_Han && QChar::isLetterOrNumber(c);
 }
 
 class WordList {

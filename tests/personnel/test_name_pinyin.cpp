@@ -76,6 +76,16 @@ void NamePinyinTest::names_data() {
     QTest::newRow("extension B") << "王𠀀"
                                  << "wang he"
                                  << "wh";
+    // A character ICU has no reading for is kept as it is, and so is other script's text.
+    QTest::newRow("extension C, no reading") << "王𪜀"
+                                             << "wang 𪜀"
+                                             << "w𪜀";
+    QTest::newRow("ideographic zero") << "王〇"
+                                      << "wang ling"
+                                      << "wl";
+    QTest::newRow("kana") << "山田さくら"
+                          << "shan tian さくら"
+                          << "stさ";
     // Non-Han text is kept, never lost.
     QTest::newRow("Latin") << "李Anna"
                            << "li anna"
