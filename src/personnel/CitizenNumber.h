@@ -16,8 +16,8 @@ QChar CitizenCheckCharacter(QStringView digits17);
 
 // The number as stored: cleaned of blanks, full-width digits and letters made half-width,
 // a lower-case x made "X", 15 digits turned into 18; std::nullopt when it is no citizen
-// number (length, digits, a real birth date not after `today`, the check character).
-// The empty text gives the empty text.
+// number (length, digits, a real birth date from 1800 on and not after `today`, the check
+// character). The empty text gives the empty text.
 std::optional<QString> StoredCitizenNumber(const QString &typed,
                                            QDate today = QDate::currentDate());
 bool IsValidCitizenNumber(const QString &typed, QDate today = QDate::currentDate());
