@@ -200,6 +200,9 @@ rows += [
     ("backup of the 1,000,000-operator tables: one moment, copied, checked, hashed (median of 5)",
      "%.0f ms, peak memory %.1f MiB" % (gui["backup_ms"], gui["backup_peak_mib"]),
      "< 3 s, < 100 MB", verdict(gui["backup_ms"] < 3000 and gui["backup_peak_mib"] * 1.048576 < 100)),
+    ("姓名拼音 and 拼音缩写 of 1,000,000 names (median of 3 passes; the first pass, every character's reading made then from ICU: %.0f ms)" % gui["pinyin_million_first_ms"],
+     "%.0f ms" % gui["pinyin_million_ms"], "< 5 s",
+     verdict(max(gui["pinyin_million_ms"], gui["pinyin_million_first_ms"]) < 5000)),
 ]
 
 print("# Benchmarks")
