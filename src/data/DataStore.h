@@ -74,3 +74,10 @@ inline const QString kServerFileName = QStringLiteral("renshi-server.conf");
 // working directory). A directory holding both a service file and table files (the
 // journal's included) is refused, naming both (EDatabaseError).
 std::unique_ptr<DataStore> OpenDataStore(const QString &directory);
+
+// For provisioning (`renshi-admin server-init`, upgrade, migrate-to-server, init, demo):
+// the server the service file of `directory` names, whatever table files lie beside it
+// (their move to the server); nullptr where there is no service file.
+std::unique_ptr<DataStore> OpenServerOf(const QString &directory);
+// The path of the service file of `directory`, whether it is there or not.
+QString ServiceFileIn(const QString &directory);
