@@ -1,8 +1,8 @@
 #include "BenchServerData.h"
 
 #include "Accounts.h"
+#include "DataStore.h"
 #include "Password.h"
-#include "RowStore.h"
 #include "ServerTables.h"
 #include "SignInLimit.h"
 #include "SqlText.h"
@@ -104,7 +104,7 @@ void DropServerJournal(const QString &serverDirectory) {
 }
 
 void SignInWhereNeeded(const QString &directory) {
-    if (!SignInNeeded(directory))
+    if (!OpenDataStore(directory)->NeedsSignIn())
         return;
     if (SignInAt(directory, kBenchOperator, kBenchPassword).status !=
         SignInOutcome::Status::SignedIn)

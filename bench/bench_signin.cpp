@@ -10,6 +10,7 @@
 #include "BenchServerData.h"
 #include "BenchShell.h"
 #include "DataDirectory.h"
+#include "DataStore.h"
 #include "Measure.h"
 #include "Password.h"
 #include "Schema.h"
@@ -73,7 +74,8 @@ int main(int argc, char **argv) {
     SetDataDirectoryForTesting(dir);
     // On a desk's directory the operator is there already (MakeDeskDirectory), and the
     // server checks the password; the check alone is measured on a hash of its own.
-    const QString stored = SignInNeeded(dir) ? HashPassword(kPassword) : AddOperator(dir);
+    const QString stored =
+        OpenDataStore(dir)->NeedsSignIn() ? HashPassword(kPassword) : AddOperator(dir);
 
     BenchShell shell;
 
@@ -100,7 +102,7 @@ int main(int argc, char **argv) {
                }),
            "ms");
     // On a desk's directory the locked operator is there already (MakeDeskDirectory).
-    if (SignInNeeded(dir) || AddLockedOperator(dir)) {
+    if (OpenDataStore(dir)->NeedsSignIn() || AddLockedOperator(dir)) {
         const std::unique_ptr<AccountBook> book = AccountBookAt(dir);
         Report("signin_refused",
                MedianMs(

@@ -34,6 +34,16 @@ public:
     // and a success resets the count and records the time and this workstation.
     virtual SignInOutcome SignIn(const QString &jobNumber, const QString &password) = 0;
 
+    // True where the server checks passwords itself and so answers the job-number step of
+    // the sign-in (JobNumberExists: whether a number exists, ASCII letter case ignored);
+    // elsewhere the login window looks the number up in its own personnel table.
+    virtual bool AnswersJobNumbers() const { return false; }
+    virtual bool JobNumberExists(const QString &) { return false; }
+    // Whether "口令" as the tables read it shows which accounts have a password: a hash on
+    // the files; on a server that checks passwords itself a mark, or, on an earlier
+    // server, nothing for everyone.
+    virtual bool MarksPasswords() { return true; }
+
     // The password change of `jobNo`'s operator (修改密码, and the forced change right
     // after a sign-in whose outcome said mustChange). A stored change clears "须改口令".
     virtual std::unique_ptr<PasswordChanger> ChangerFor(const QString &jobNo) = 0;
@@ -50,6 +60,23 @@ public:
     // choose a new password at its first sign-in. "工号已存在!" when the job number exists,
     // letter case ignored.
     virtual QString AddOperator(const OperatorRow &row) = 0;
+
+    // What `renshi-admin` gives where 工号管理 makes a one-time password: the hash of a
+    // password the administrator chose (HashPassword's), or none at all (empty), with or
+    // without a forced change at the next sign-in.
+    struct GivenPassword {
+        QString hash;
+        bool mustChange = false;
+    };
+    // Refuses, as AddOperator would, a row the personnel table cannot keep (工号管理's value
+    // rules) or whose job number exists: asked before a password is typed.
+    virtual void CheckNewOperator(const OperatorRow &row) = 0;
+    // AddOperator with `password` instead of a one-time one.
+    virtual void AddOperatorWith(const OperatorRow &row, const GivenPassword &password) = 0;
+    // Stores `password` for jobNo's operator and clears the failed sign-ins and the lock;
+    // gives the job number as stored. "工号不存在!" when there is none.
+    virtual QString SetPassword(const QString &jobNo, const GivenPassword &password) = 0;
+
     // Changes the name and identity of row.jobNo's operator; refused when that would leave
     // no operator whose identity may enter 系统维护.
     virtual void UpdateOperator(const OperatorRow &row) = 0;

@@ -10,7 +10,7 @@ const QString kFalse = QStringLiteral("False");
 } // namespace
 
 MaintenanceRight::MaintenanceRight(const QString &directory)
-    : permissions_(QStringLiteral("Permissions")) {
+    : permissions_(QStringLiteral("Permissions")), directory_(directory) {
     permissions_.SetDatabaseName(directory);
     permissions_.SetTableName(PermissionTable().FileName());
     permissions_.SetReadOnly(true);
@@ -47,4 +47,27 @@ bool MaintenanceRight::TakesTheLast(TTable &people, const std::optional<QString>
     if (!people.ReadError().isEmpty())
         throw EDatabaseError(people.ReadError());
     return true;
+}
+
+bool MaintenanceRight::FlagTakesTheLast(const QString &number, const QString &newFlag) {
+    TTable people(QStringLiteral("Operators"));
+    people.SetDatabaseName(directory_);
+    people.SetTableName(PersonnelTable().FileName());
+    people.SetReadOnly(true);
+    people.Open();
+    const QString changed = AsciiLower(number);
+    const bool mayAfter = newFlag != kFalse;
+    const int levelColumn = people.FieldByName(Col::LevelNo).Index();
+    const int rows = people.RecordCount();
+    bool anyNow = false;
+    for (int row = 0; row < rows; ++row) {
+        const QString levelNo = people.DisplayText(row, levelColumn);
+        const bool now = MayEnter(levelNo);
+        if (AsciiLower(levelNo) == changed ? mayAfter : now)
+            return false;
+        anyNow = anyNow || now;
+    }
+    if (!people.ReadError().isEmpty())
+        throw EDatabaseError(people.ReadError());
+    return anyNow;
 }

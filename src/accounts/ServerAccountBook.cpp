@@ -1,6 +1,7 @@
 #include "ServerAccountBook.h"
 
 #include "Exceptions.h"
+#include "GivenPasswords.h"
 #include "OneTimePassword.h"
 #include "OperatorValues.h"
 #include "Password.h"
@@ -53,6 +54,13 @@ public:
         return outcome;
     }
 
+    bool AnswersJobNumbers() const override { return true; }
+    bool JobNumberExists(const QString &jobNumber) override {
+        return JobNumberExistsAt(directory_, jobNumber);
+    }
+
+    bool MarksPasswords() override { return MarksPasswordsAt(directory_); }
+
     std::unique_ptr<PasswordChanger> ChangerFor(const QString &jobNo) override {
         RequireAccounts();
         std::unique_ptr<ServerPasswordChanger> adopted = std::move(mustChange_);
@@ -72,6 +80,20 @@ public:
         const QString password = NewOneTimePassword({row.jobNo, row.name, std::nullopt});
         Refusable([&] { AddOperatorAt(directory_, ValuesOf(row), HashPassword(password)); });
         return password;
+    }
+
+    // The tool's own passwords go in through the row functions, which take the personnel
+    // table's rows from an operator who may enter 系统维护 and record the change.
+    void CheckNewOperator(const OperatorRow &row) override {
+        GivenPasswords::CheckNewOperator(directory_, row);
+    }
+
+    void AddOperatorWith(const OperatorRow &row, const GivenPassword &password) override {
+        GivenPasswords::AddOperator(directory_, row, password);
+    }
+
+    QString SetPassword(const QString &jobNo, const GivenPassword &password) override {
+        return GivenPasswords::SetPassword(directory_, jobNo, password);
     }
 
     void UpdateOperator(const OperatorRow &row) override {

@@ -2,6 +2,7 @@
 
 #include "AccountJournal.h"
 #include "Exceptions.h"
+#include "GivenPasswords.h"
 #include "LimitedPasswordChanger.h"
 #include "MaintenanceRight.h"
 #include "OneTimePassword.h"
@@ -16,7 +17,7 @@ const QString kExists = QStringLiteral("工号已存在!");
 const QString kNoSuchOperator = QStringLiteral("工号不存在!");
 const QString kEmptyJobNo = QStringLiteral("工号不能为空!");
 const QString kOwnRow = QStringLiteral("不能删除自己的工号!");
-const QString kLastMaintenance = QStringLiteral("至少要保留一个能进入系统维护的工号!");
+const QString &kLastMaintenance = kLastMaintenanceRefusal;
 
 // A hash cut to a narrow "口令" column of a table made by hand would match no password.
 void RefuseUnlessHashFits(TTable &people, const QString &hash) {
@@ -138,6 +139,21 @@ QString TableAccountBook::AddOperator(const OperatorRow &row) {
     // A count kept in this process for an earlier operator with this number.
     limit_.ForgetInProcess(row.jobNo);
     return password;
+}
+
+void TableAccountBook::CheckNewOperator(const OperatorRow &row) {
+    GivenPasswords::CheckNewOperator(directory_, row);
+}
+
+void TableAccountBook::AddOperatorWith(const OperatorRow &row, const GivenPassword &password) {
+    GivenPasswords::AddOperator(directory_, row, password);
+    limit_.ForgetInProcess(row.jobNo);
+}
+
+QString TableAccountBook::SetPassword(const QString &jobNo, const GivenPassword &password) {
+    const QString stored = GivenPasswords::SetPassword(directory_, jobNo, password);
+    limit_.ForgetInProcess(jobNo);
+    return stored;
 }
 
 void TableAccountBook::UpdateOperator(const OperatorRow &row) {

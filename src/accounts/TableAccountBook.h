@@ -19,6 +19,9 @@ public:
     SignInOutcome SignIn(const QString &jobNumber, const QString &password) override;
     std::unique_ptr<PasswordChanger> ChangerFor(const QString &jobNo) override;
     QString AddOperator(const OperatorRow &row) override;
+    void CheckNewOperator(const OperatorRow &row) override;
+    void AddOperatorWith(const OperatorRow &row, const GivenPassword &password) override;
+    QString SetPassword(const QString &jobNo, const GivenPassword &password) override;
     void UpdateOperator(const OperatorRow &row) override;
     QString ResetPassword(const QString &jobNo) override;
     void Unlock(const QString &jobNo) override;

@@ -1,65 +1,21 @@
 #include "Accounts.h"
 
+#include "DataStore.h"
 #include "Exceptions.h"
-#include "Password.h"
-#include "RowStore.h"
-#include "Schema.h"
-#include "Table.h"
 #include "postgres/ServerSession.h"
-#include "postgres/StoreChoice.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
-// As the login window signs in on the files: the first row with the job number, its
-// "口令" checked against the password.
-SignInOutcome SignInOn(TTable &people, const QString &jobNumber, const QString &password) {
-    SignInOutcome outcome;
-    if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive))
-        return outcome;
-    if (!VerifyPassword(people.FieldByName(Col::Password).AsString(), password)) {
-        outcome.status = SignInOutcome::Status::WrongPassword;
-        return outcome;
-    }
-    outcome.status = SignInOutcome::Status::SignedIn;
-    outcome.name = people.FieldByName(Col::Name).AsString();
-    outcome.levelNumber = people.FieldByName(Col::LevelNo).AsString();
-    outcome.levelName = people.FieldByName(Col::LevelName).AsString();
-    return outcome;
+// The session of the server whose functions serve `directory`; refused on any other store.
+postgres::ServerSession &SessionOf(const QString &directory) {
+    const std::unique_ptr<DataStore> store = OpenDataStore(directory);
+    if (!store->NeedsSignIn())
+        throw EDatabaseError(QStringLiteral("此数据目录的工号不由服务器管理"));
+    return postgres::ServerSession::For(store->ServiceFile());
 }
 
-QString ServerFileOf(const QString &directory) {
-    return QDir(directory.isEmpty() ? QStringLiteral(".") : directory).filePath(kServerFileName);
-}
-} // namespace
-
-bool SignInNeeded(const QString &directory) {
-    const QString serverFile = ServerFileOf(directory);
-    return QFileInfo::exists(serverFile) && postgres::UsesServerFunctions(serverFile);
-}
-
-SignInOutcome SignInAt(const QString &directory, const QString &jobNumber,
-                       const QString &password) {
-    // The server signs in through its own functions, whether or not the tables schema
-    // holds a personnel table of its own.
-    const QString serverFile = ServerFileOf(directory);
-    if (SignInNeeded(directory))
-        return postgres::ServerSession::For(serverFile).SignIn(jobNumber, password);
-    TTable people(QStringLiteral("Table1"));
-    people.SetDatabaseName(directory);
-    people.SetTableName(PersonnelTable().stem);
-    people.SetReadOnly(true);
-    people.Open();
-    return SignInOn(people, jobNumber, password);
-}
-
-namespace {
 // The session of the server that keeps `directory`'s accounts; refused where it keeps none.
 postgres::ServerSession &AccountsSession(const QString &directory) {
-    if (!SignInNeeded(directory))
-        throw EDatabaseError(QStringLiteral("此数据目录的工号不由服务器管理"));
-    postgres::ServerSession &session = postgres::ServerSession::For(ServerFileOf(directory));
+    postgres::ServerSession &session = SessionOf(directory);
     if (!session.KeepsAccounts())
         throw EDatabaseError(
             QStringLiteral("服务器尚不提供此操作：请先用 renshi-admin upgrade 升级服务器"));
@@ -68,8 +24,22 @@ postgres::ServerSession &AccountsSession(const QString &directory) {
 } // namespace
 
 bool ServerKeepsAccounts(const QString &directory) {
-    return SignInNeeded(directory) &&
-           postgres::ServerSession::For(ServerFileOf(directory)).KeepsAccounts();
+    const std::unique_ptr<DataStore> store = OpenDataStore(directory);
+    return store->NeedsSignIn() &&
+           postgres::ServerSession::For(store->ServiceFile()).KeepsAccounts();
+}
+
+bool JobNumberExistsAt(const QString &directory, const QString &jobNumber) {
+    return SessionOf(directory).JobNumberExists(jobNumber);
+}
+
+SignInOutcome SignInAt(const QString &directory, const QString &jobNumber,
+                       const QString &password) {
+    return SessionOf(directory).SignIn(jobNumber, password);
+}
+
+bool MarksPasswordsAt(const QString &directory) {
+    return SessionOf(directory).ServesJournal();
 }
 
 OwnPasswordCheck CheckOwnPasswordAt(const QString &directory, const QString &password) {

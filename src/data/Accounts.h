@@ -34,40 +34,27 @@ struct SignInOutcome {
     QString journalWarning;
 };
 
-// What a store that checks passwords itself offers the login window.
-class AccountCheck {
-public:
-    // Whether any personnel row has this job number, ignoring ASCII letter case.
-    virtual bool JobNumberExists(const QString &jobNumber) = 0;
-    // Checks the password of the first operator with this job number; on success this
-    // process holds that operator's session on the server from now on.
-    virtual SignInOutcome SignIn(const QString &jobNumber, const QString &password) = 0;
-    // Whether "口令" reads a mark ('*') where a password is set and no value where none is,
-    // so that an account without one shows; where not, it reads no value for everyone.
-    virtual bool MarksPasswords() { return false; }
+// The calls below are for a data directory whose server checks passwords itself
+// (DataStore::NeedsSignIn); elsewhere they throw EDatabaseError, and the account book
+// (src/accounts) works on the personnel table instead.
 
-protected:
-    ~AccountCheck() = default;
-};
-
-// Signs `jobNumber` in on the tables of the data directory `directory`, for a tool: on a
-// server that checks passwords itself there, elsewhere against "口令" of the personnel
-// table (the job number ignoring ASCII letter case, the password exact). Throws
-// EDatabaseError when the table cannot be read.
+// Whether any personnel row has this job number, ignoring ASCII letter case.
+bool JobNumberExistsAt(const QString &directory, const QString &jobNumber);
+// Checks the password of the first operator with this job number; on success this process
+// holds that operator's session on the server from now on.
 SignInOutcome SignInAt(const QString &directory, const QString &jobNumber, const QString &password);
-
-// True when the tables of `directory` are reached only through a server's own functions,
-// which serve nobody before an operator has signed in. Throws EDatabaseError when the
-// server cannot be asked.
-bool SignInNeeded(const QString &directory);
+// Whether "口令" reads a mark ('*') where a password is set and no value where none is, so
+// that an account without one shows; where not, it reads no value for everyone.
+bool MarksPasswordsAt(const QString &directory);
 
 // Ends every session this process holds on a server (signing out, the program's end).
 // Never throws: a server that cannot be reached ends the session by itself in time.
 void EndSessions();
 
 // Where the server's own functions keep the operators' accounts (a server upgraded by this
-// version): the limit on failed sign-ins, the password change and 工号管理's actions, on
-// the signed-in operator's session. Throws EDatabaseError when the server cannot be asked.
+// version; false on any other store): the limit on failed sign-ins, the password change and
+// 工号管理's actions, on the signed-in operator's session. Throws EDatabaseError when the server
+// cannot be asked.
 bool ServerKeepsAccounts(const QString &directory);
 
 // The signed-in operator's own password on such a server: checked under the limit on

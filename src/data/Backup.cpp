@@ -1,12 +1,12 @@
 #include "Backup.h"
 
+#include "DataStore.h"
 #include "Journal.h"
 #include "Schema.h"
 #include "backup/Check.h"
 #include "backup/Folders.h"
 #include "backup/Manifest.h"
 #include "backup/Progress.h"
-#include "backup/Stores.h"
 #include "postgres/ServerSnapshot.h"
 #include "sqlite/TableSnapshot.h"
 #include "sqlite/WaitingRecords.h"
@@ -98,10 +98,15 @@ QString BackupNeedsOwnerRole() {
 
 BackupDone BackUpTables(const QString &directory, const QString &given,
                         const BackupProgress &callback) {
+    return BackUpTables(*OpenDataStore(directory), given, callback);
+}
+
+BackupDone BackUpTables(const DataStore &store, const QString &given,
+                        const BackupProgress &callback) {
+    const QString &directory = store.Directory();
     const QString destination = QDir(given).absolutePath();
     CheckDestination(directory, destination);
-    const backup::Store store = backup::StoreOf(directory);
-    if (store.throughFunctions)
+    if (store.NeedsSignIn())
         throw EDatabaseError(BackupNeedsOwnerRole());
     backup::WorkFolder work(destination, kBackupPrefix);
     backup::Progress progress(callback);
@@ -111,7 +116,7 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
     try {
         // The copy is three fifths of the work, the check and the hash the rest.
         progress.StartPhase(0, 6000);
-        if (store.serviceFile.isEmpty()) {
+        if (store.StoreKind() == DataStore::Kind::TableFiles) {
             const QVector<TableDef> defs = FileTables(directory);
             manifest.time = CopyFiles(directory, defs, work, progress);
             manifest.store = kBackupFromFiles;
@@ -120,7 +125,7 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
                 tables << def.stem;
         } else {
             const postgres::ServerCopy copy = postgres::CopyServerTables(
-                store.serviceFile, work.Path(),
+                store.ServiceFile(), work.Path(),
                 [&](qint64 done, qint64 total) { return progress.Report(done, total); });
             manifest.time = copy.moment;
             manifest.store = kBackupFromServer;
@@ -165,8 +170,8 @@ BackupDone BackUpTables(const QString &directory, const QString &given,
         progress.Report(1, 1);
         BackupDone done{folder, manifest, {}};
         try {
-            RecordAt(directory, {QString(), JournalEvent::BackedUp, folder,
-                                 backup::BackupDetails(folder, manifest)});
+            store.Record({QString(), JournalEvent::BackedUp, folder,
+                          backup::BackupDetails(folder, manifest)});
         } catch (const EDatabaseError &e) {
             done.journalWarning = e.Message();
         }

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <functional>
 
+class DataStore;
+
 // Backups of a data directory's tables. A backup is one folder "人事备份-<date>-<time>"
 // (local time; "-2", "-3", … when that name is taken) holding the tables as table files in
 // the files' layout, whichever store they came from, all of one moment, and a manifest
@@ -77,6 +79,8 @@ struct BackupDone {
 // data directory, or not writable (the system's reason along); a disk that fills up (the
 // engine's message); a directory reached only through a server's functions (whose role may
 // not read the password hashes).
+BackupDone BackUpTables(const DataStore &store, const QString &destination,
+                        const BackupProgress &progress = {});
 BackupDone BackUpTables(const QString &directory, const QString &destination,
                         const BackupProgress &progress = {});
 
@@ -104,5 +108,7 @@ struct RestoreDone {
 // directory and the backup's take their place, all or nothing. On a server read directly
 // the rows of the three tables are replaced in one transaction. Throws EDatabaseError;
 // then nothing has changed.
+RestoreDone RestoreTables(const QString &folder, const DataStore &store,
+                          const BackupProgress &progress = {});
 RestoreDone RestoreTables(const QString &folder, const QString &directory,
                           const BackupProgress &progress = {});

@@ -1,6 +1,7 @@
 // Restoring a backup: checked whole first, then put in place all or nothing.
 #include "Backup.h"
 
+#include "DataStore.h"
 #include "Journal.h"
 #include "Schema.h"
 #include "ServerLoad.h"
@@ -9,7 +10,6 @@
 #include "backup/Folders.h"
 #include "backup/Manifest.h"
 #include "backup/Sha256.h"
-#include "backup/Stores.h"
 #include "sqlite/PendingRecord.h"
 #include "sqlite/TableFileChecks.h"
 #include "sqlite/TableSnapshot.h"
@@ -180,20 +180,30 @@ RestoreDone RestoreOnServer(const QString &folder, const BackupManifest &manifes
 
 RestoreDone RestoreTables(const QString &folder, const QString &directory,
                           const BackupProgress &callback) {
+    std::unique_ptr<DataStore> store;
+    try {
+        store = OpenDataStore(directory);
+    } catch (const EDatabaseError &e) {
+        throw EDatabaseError(NothingChanged(e.Message()), e.SystemError());
+    }
+    return RestoreTables(folder, *store, callback);
+}
+
+RestoreDone RestoreTables(const QString &folder, const DataStore &store,
+                          const BackupProgress &callback) {
     backup::Progress progress(callback);
     try {
         // The check is the first half of the work, putting the tables in place the other.
         progress.StartPhase(0, backup::Progress::kScale / 2);
         const BackupManifest manifest = backup::CheckBackupFolder(folder, progress);
-        const backup::Store store = backup::StoreOf(directory);
-        if (store.throughFunctions)
+        if (store.NeedsSignIn())
             throw EDatabaseError(
                 QStringLiteral("这台工作站只能通过服务器的函数使用数据，不能在这里恢复；"
                                "请用表的属主的服务文件运行 renshi-admin restore"));
         progress.StartPhase(backup::Progress::kScale / 2, backup::Progress::kScale / 2);
-        RestoreDone done = store.serviceFile.isEmpty()
-                               ? RestoreOnFiles(folder, manifest, directory, progress)
-                               : RestoreOnServer(folder, manifest, store.serviceFile, progress);
+        RestoreDone done = store.StoreKind() == DataStore::Kind::TableFiles
+                               ? RestoreOnFiles(folder, manifest, store.Directory(), progress)
+                               : RestoreOnServer(folder, manifest, store.ServiceFile(), progress);
         progress.Report(1, 1);
         return done;
     } catch (const EBackupCancelled &) {

@@ -16,7 +16,6 @@
 // Row numbers give the table order. Positions and cached rows follow the store's own
 // writes; writes by others are noticed only when OthersChanged() is asked, which TTable
 // does at Open, Refresh and Locate.
-class AccountCheck;
 struct JournalEntry;
 
 class RowStore {
@@ -82,18 +81,4 @@ public:
 
     // Reads the whole stored table; throws the damaged-table message when it is unsound.
     virtual void CheckIntegrity() = 0;
-
-    // The sign-in of a store that checks passwords itself (Accounts.h); nullptr where the
-    // login window checks "口令" itself.
-    virtual AccountCheck *Accounts() { return nullptr; }
 };
-
-// The name of the file by which a data directory names a database server instead of
-// holding the table files.
-inline const QString kServerFileName = QStringLiteral("renshi-server.conf");
-
-// Opens the table `tableName` ("权限" or "权限.db") of the data directory `directory`:
-// from its table file, or from the server its service file names. A directory holding
-// both is refused, naming both.
-std::unique_ptr<RowStore> OpenRowStore(const QString &directory, const QString &tableName,
-                                       bool readOnly);

@@ -39,6 +39,9 @@ inline const QString Name = QStringLiteral("姓名");
 inline const QString LevelNo = QStringLiteral("密级编号");
 inline const QString LevelName = QStringLiteral("密级名称");
 inline const QString PermissionNo = QStringLiteral("权限编号");
+// The identity table's: the identity's number (an operator's 密级编号) and its name.
+inline const QString IdentityNo = QStringLiteral("编号");
+inline const QString IdentityName = QStringLiteral("名称");
 // The account state of the personnel table, absent from tables of earlier versions.
 inline const QString MustChange = QStringLiteral("须改口令"); // BOOLEAN: at the next sign-in
 inline const QString Failures = QStringLiteral("失败次数"); // INTEGER: consecutive failed sign-ins

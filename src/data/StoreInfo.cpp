@@ -1,24 +1,16 @@
 #include "StoreInfo.h"
 
-#include "Exceptions.h"
-#include "RowStore.h"
-#include "postgres/ServiceFile.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <sqlite3.h>
+#include "DataStore.h"
+#include "sqlite/TableFilesStore.h"
 
 QString StoreDescription(const QString &directory) {
-    const QString serviceFile = QDir(directory).filePath(kServerFileName);
-    if (!QFileInfo::exists(serviceFile))
-        return QStringLiteral("表文件");
-    try {
-        return ServiceFile::Named(serviceFile).Shown();
-    } catch (const Exception &error) {
-        return QStringLiteral("数据库服务器（%1）").arg(error.Message());
-    }
+    // From the service file alone, whatever lies beside it: 关于 says where the program
+    // looks even when the directory names both stores.
+    if (const std::unique_ptr<DataStore> server = OpenServerOf(directory))
+        return server->Description();
+    return OpenDataStore(directory)->Description();
 }
 
 QString TableEngineVersion() {
-    return QString::fromLatin1(sqlite3_libversion());
+    return sqlite::EngineVersion();
 }

@@ -1,8 +1,8 @@
 #include "Table.h"
 
 #include "ColumnTypes.h"
+#include "DataStore.h"
 #include "Exceptions.h"
-#include "RowStore.h"
 
 #include <vector>
 
@@ -172,7 +172,7 @@ void TTable::Open() {
     if (d_->tableName.isEmpty())
         Raise(name_, kNoTableName);
     try {
-        d_->store = OpenRowStore(d_->directory, d_->tableName, d_->readOnlyAsked);
+        d_->store = OpenDataStore(d_->directory)->OpenTable(d_->tableName, d_->readOnlyAsked);
         d_->SetCurrent(d_->store->First());
     } catch (...) {
         d_->store.reset();
@@ -225,12 +225,6 @@ bool TTable::Locate(const QString &column, const QString &value, TLocateOptions 
         emit DataChanged();
     }
     return row.has_value();
-}
-
-AccountCheck *TTable::Accounts() {
-    if (!Active())
-        Raise(name_, kClosed);
-    return d_->store->Accounts();
 }
 
 TField &TTable::FieldByName(const QString &name) {

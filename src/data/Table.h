@@ -12,8 +12,6 @@
 #include <memory>
 #include <optional>
 
-class AccountCheck;
-
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // One row's change as a table object stores it, for the journal's record of it.
@@ -64,10 +62,6 @@ public:
     void Close(); // drops a pending edit or new row
 
     bool Locate(const QString &column, const QString &value, TLocateOptions options);
-
-    // The sign-in of a store that checks passwords itself (Accounts.h), nullptr where the
-    // login window checks "口令" itself. On a closed object, Locate's error.
-    AccountCheck *Accounts();
 
     TField &FieldByName(const QString &name); // names compared ignoring letter case
     TField *FindField(const QString &name);   // nullptr when there is none

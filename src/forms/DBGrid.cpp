@@ -244,7 +244,11 @@ void TDBGrid::DeleteRow() {
                                        : TMessageBoxes().Confirm(caption, question);
     if (!confirmed)
         return;
-    table->Delete();
+    // A new row is only dropped: nothing stored goes.
+    if (OnDeleteRow && table->State() != TDataSetState::dsInsert)
+        OnDeleteRow();
+    else
+        table->Delete();
 }
 
 void TDBGrid::DropBlankNewRow() {

@@ -41,6 +41,9 @@ public:
     QLineEdit *Editor() const;                    // the open cell editor, or nullptr
 
     std::function<void(QObject *Sender, int column)> OnCellClick;
+    // The deletion of the current stored row after Ctrl+Delete's confirmation, where the
+    // window deletes by rules of its own; empty: the table's Delete.
+    std::function<void()> OnDeleteRow;
 
     // Used by the cell editor.
     bool CellReadOnly(const QModelIndex &index) const;

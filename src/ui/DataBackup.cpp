@@ -1,8 +1,8 @@
 #include "DataBackup.h"
 
-#include "Accounts.h"
 #include "Application.h"
 #include "Backup.h"
+#include "DataStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +41,8 @@ QString DoneText(const QString &folder) {
 }
 
 void Run(QWidget *parent, const QString &directory, const std::function<bool()> &stillAllowed) {
-    if (SignInNeeded(directory)) {
+    const std::unique_ptr<DataStore> store = OpenDataStore(directory);
+    if (store->NeedsSignIn()) {
         Application->ShowMessage(BackupNeedsOwnerRole());
         return;
     }
@@ -82,7 +83,7 @@ void Run(QWidget *parent, const QString &directory, const std::function<bool()> 
     };
     BackupDone done;
     try {
-        done = BackUpTables(directory, folder, progress);
+        done = BackUpTables(*store, folder, progress);
     } catch (const EBackupCancelled &) {
         return; // the operator's own choice, and nothing is left to tell of
     } catch (const EDatabaseError &e) {

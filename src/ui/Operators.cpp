@@ -29,8 +29,6 @@ const QString TOperatorsForm::RightLost =
     QStringLiteral("你已没有系统维护的权限，工号管理将关闭。");
 
 namespace {
-const QString IdentityNo = QStringLiteral("编号");   // of the identity table
-const QString IdentityName = QStringLiteral("名称"); // of the identity table
 
 int FieldPosition(TTable &table, const QString &name) {
     TField *field = table.FindField(name);
@@ -44,11 +42,11 @@ QVector<IdentityChoice> ReadIdentities() {
     table.SetTableName(QStringLiteral("身份"));
     table.SetReadOnly(true);
     table.Open();
-    TField *name = table.FindField(IdentityName);
+    TField *name = table.FindField(Col::IdentityName);
     QVector<IdentityChoice> identities;
     for (table.First(); !table.Eof(); table.Next())
         identities.append(
-            {table.FieldByName(IdentityNo).AsString(), name ? name->AsString() : QString()});
+            {table.FieldByName(Col::IdentityNo).AsString(), name ? name->AsString() : QString()});
     return identities;
 }
 
@@ -97,8 +95,7 @@ void TOperatorsForm::OpenTable() {
     fields_.lastSignIn = FieldPosition(*Table1, Col::LastSignIn);
     // A store that checks passwords itself gives "口令" only as a mark of one set, and an
     // earlier server's not even that: it reads empty for everyone there.
-    AccountCheck *accounts = Table1->Accounts();
-    passwordKnown_ = accounts == nullptr || accounts->MarksPasswords();
+    passwordKnown_ = Book().MarksPasswords();
 }
 
 AccountBook &TOperatorsForm::Book() const {

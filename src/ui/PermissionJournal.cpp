@@ -3,8 +3,6 @@
 #include "Schema.h"
 
 namespace {
-const QString kIdentityNo = QStringLiteral("编号");
-const QString kIdentityName = QStringLiteral("名称");
 const QString kIdentity = QStringLiteral("身份");
 constexpr int kFlags = 6; // after "权限编号", in table order
 
@@ -43,32 +41,34 @@ JournalRule PermissionRowRule() {
 
 JournalRule IdentityRule() {
     return [](const TableChange &change) -> std::optional<JournalEntry> {
-        const QString number = ValueOf(change, Shown(change), kIdentityNo);
+        const QString number = ValueOf(change, Shown(change), Col::IdentityNo);
         switch (change.kind) {
         case TableChange::Kind::Inserted:
             return JournalEntry{
                 {},
                 JournalEvent::IdentityAdded,
                 number,
-                FieldPairDetails({kIdentityName}, {ValueOf(change, change.after, kIdentityName)})};
+                FieldPairDetails({Col::IdentityName},
+                                 {ValueOf(change, change.after, Col::IdentityName)})};
         case TableChange::Kind::Deleted:
             return JournalEntry{
                 {},
                 JournalEvent::IdentityDeleted,
                 number,
-                FieldPairDetails({kIdentityName}, {ValueOf(change, change.before, kIdentityName)})};
+                FieldPairDetails({Col::IdentityName},
+                                 {ValueOf(change, change.before, Col::IdentityName)})};
         case TableChange::Kind::Updated:
             break;
         }
-        const QStringList names{kIdentityNo, kIdentityName};
+        const QStringList names{Col::IdentityNo, Col::IdentityName};
         return JournalEntry{{},
                             JournalEvent::IdentityChanged,
                             number,
                             FieldChangeDetails(names,
-                                               {ValueOf(change, change.before, kIdentityNo),
-                                                ValueOf(change, change.before, kIdentityName)},
-                                               {ValueOf(change, change.after, kIdentityNo),
-                                                ValueOf(change, change.after, kIdentityName)})};
+                                               {ValueOf(change, change.before, Col::IdentityNo),
+                                                ValueOf(change, change.before, Col::IdentityName)},
+                                               {ValueOf(change, change.after, Col::IdentityNo),
+                                                ValueOf(change, change.after, Col::IdentityName)})};
     };
 }
 

@@ -62,9 +62,8 @@ void TForm1::Edit1KeyDown(QObject *, Word &Key, TShiftState) {
         return;
     }
     // A server that checks passwords itself says only whether the number exists.
-    AccountCheck *accounts = Table1->Accounts();
-    if (accounts != nullptr ? accounts->JobNumberExists(Edit1->text())
-                            : Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive)) {
+    if (Book().AnswersJobNumbers() ? Book().JobNumberExists(Edit1->text())
+                                   : Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive)) {
         Edit2->setFocus();
         return;
     }
@@ -80,7 +79,7 @@ void TForm1::Edit2KeyDown(QObject *, Word &Key, TShiftState) {
     // a table its activation could not open ends the step with that table's error. A
     // server that checks passwords itself answers for the job number the box holds now.
     // A number that is not there (any more) is the book's to refuse, which records it.
-    if (Table1->Accounts() == nullptr)
+    if (!Book().AnswersJobNumbers())
         Table1->Locate(Col::JobNo, Edit1->text(), loCaseInsensitive);
     // The book checks the password ("口令" holds a hash; the check is exact and
     // case-sensitive), keeps the limit on failures and records the attempt.

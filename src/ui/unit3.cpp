@@ -1,9 +1,15 @@
 #include "unit3.h"
 
+#include "AccountBook.h"
+#include "Application.h"
+#include "DBGrid.h"
 #include "DataDirectory.h"
+#include "Exceptions.h"
+#include "MaintenanceRight.h"
 #include "PermissionJournal.h"
 #include "Schema.h"
 #include "Table.h"
+#include "Unit1.h"
 #include "Unit2.h"
 
 #include <QGroupBox>
@@ -12,7 +18,7 @@
 TForm3 *Form3 = nullptr;
 
 namespace {
-const QString IdentityNo = QStringLiteral("编号"); // of the identity table
+const QString kMaintenanceFlag = QStringLiteral("系统维护");
 } // namespace
 
 TForm3::TForm3() : TForm(QStringLiteral("Form3")) {
@@ -21,6 +27,7 @@ TForm3::TForm3() : TForm(QStringLiteral("Form3")) {
     Table1->SetJournalRule(PermissionRowRule());
     Table2->SetJournalRule(IdentityRule());
     Table3->SetJournalRule(OperatorRowRule());
+    DBGrid1->OnDeleteRow = [this] { DeleteOperatorRow(); };
 }
 
 void TForm3::FormActivate(QObject *) {
@@ -57,6 +64,14 @@ void TForm3::BitBtn1Click(QObject *) {
 }
 
 void TForm3::BitBtn2Click(QObject *) {
+    // Refused like a Post the store refuses: the row keeps its change, the window stays
+    // in the modifying state.
+    Table1->UpdateRecord();
+    if (Table1->Modified() &&
+        MaintenanceRight(DataDirectory())
+            .FlagTakesTheLast(Table1->FieldByName(Col::PermissionNo).AsString(),
+                              Table1->FieldByName(kMaintenanceFlag).AsString()))
+        throw EDatabaseError(kLastMaintenanceRefusal);
     Table1->Post();
     Table1->Refresh();
     SetModifying(false);
@@ -69,7 +84,7 @@ void TForm3::BitBtn3Click(QObject *) {
 }
 
 void TForm3::DBGrid2CellClick(QObject *, int) {
-    const QString number = Table2->FieldByName(IdentityNo).AsString();
+    const QString number = Table2->FieldByName(Col::IdentityNo).AsString();
     if (Table1->Locate(Col::PermissionNo, number, loCaseInsensitive))
         return;
     // No permission row for this identity: one is created and stored at once, its six
@@ -78,4 +93,16 @@ void TForm3::DBGrid2CellClick(QObject *, int) {
     Table1->FieldByName(Col::PermissionNo).SetAsString(number);
     Table1->Post();
     Table1->Refresh();
+}
+
+void TForm3::DeleteOperatorRow() {
+    // A pending change of the row goes with it, as the table's own Delete drops it.
+    Table3->Cancel();
+    const QString jobNo = Table3->FieldByName(Col::JobNo).AsString();
+    try {
+        Form1->Book().DeleteOperator(jobNo, Form1->UserJobNo);
+    } catch (const AccountRefusal &refusal) {
+        Application->ShowMessage(refusal.Message());
+    }
+    Table3->Refresh();
 }

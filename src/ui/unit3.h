@@ -46,6 +46,9 @@ public:
     void BitBtn2Click(QObject *Sender);
     void BitBtn3Click(QObject *Sender);
     void DBGrid2CellClick(QObject *Sender, int Column);
+    // Ctrl+Delete in the operators' grid, confirmed: the account book deletes the account,
+    // refusing the signed-in operator's own and the last that may enter 系统维护.
+    void DeleteOperatorRow();
 
 private:
     void CreateDesign();

@@ -6,6 +6,7 @@
 // found it, its own operator signed in.
 #include "../data/TableFixture.h"
 #include "AccountBook.h"
+#include "DataStore.h"
 #include "Exceptions.h"
 #include "Schema.h"
 #include "ServerApi.h"

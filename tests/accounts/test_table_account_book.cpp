@@ -6,6 +6,7 @@
 #include "../data/TableFixture.h"
 #include "AccountLimit.h"
 #include "ColumnTypes.h"
+#include "DataStore.h"
 #include "Exceptions.h"
 #include "OneTimePassword.h"
 #include "Password.h"

@@ -4,6 +4,7 @@
 // show that a refused or cancelled step changed nothing.
 
 #include "Backup.h"
+#include "DataStore.h"
 #include "Journal.h"
 #include "Schema.h"
 #include "TableFixture.h"

@@ -14,6 +14,7 @@
 // in once per data directory.
 
 #include "Accounts.h"
+#include "DataStore.h"
 #include "Password.h"
 #include "Schema.h"
 #include "ServerApi.h"

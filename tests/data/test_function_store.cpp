@@ -5,6 +5,7 @@
 // Runs on the test cluster (RENSHI_TEST_STORE=api); skipped elsewhere.
 
 #include "Accounts.h"
+#include "DataStore.h"
 #include "Exceptions.h"
 #include "Journal.h"
 #include "Schema.h"
@@ -188,20 +189,14 @@ private slots:
         QFETCH(bool, exists);
         QFETCH(int, status);
         auto t = Open(dir_->path());
-        AccountCheck *accounts = t->Accounts();
-        QVERIFY(accounts != nullptr);
-        QCOMPARE(accounts->JobNumberExists(jobNumber), exists);
-        const SignInOutcome outcome = accounts->SignIn(jobNumber, password);
+        QCOMPARE(JobNumberExistsAt(dir_->path(), jobNumber), exists);
+        const SignInOutcome outcome = SignInAt(dir_->path(), jobNumber, password);
         QCOMPARE(int(outcome.status), status);
         const bool signedIn = outcome.status == SignInOutcome::Status::SignedIn;
         QCOMPARE(outcome.name, signedIn ? api::kOperatorName : QString());
         QCOMPARE(outcome.levelNumber, signedIn ? api::kLevel : QString());
         // A failed attempt leaves the session there was.
         QVERIFY(t->Locate(kJobNo, QStringLiteral("A2"), {}));
-        // A closed object says so, as Locate does.
-        t->Close();
-        QCOMPARE(ErrorOf([&] { t->Accounts(); }),
-                 QStringLiteral("Table1: 无法在关闭的数据集上执行该操作"));
     }
 
     // The right to write the personnel, identity and permission tables holds at the
@@ -247,7 +242,7 @@ private slots:
                                             "WHERE 编号 = 'A1'; UPDATE 人员 SET 口令 = '' "
                                             "WHERE 编号 = 'A2';"));
         auto t = Open(dir_->path());
-        QVERIFY(t->Accounts()->MarksPasswords());
+        QVERIFY(MarksPasswordsAt(dir_->path()));
         QCOMPARE(t->FieldByName(QStringLiteral("口令")).AsString(), QStringLiteral("*"));
         QCOMPARE(t->DisplayText(0, 1), QStringLiteral("*"));
         QVERIFY(t->ValueAt(1, 1).isNull());
@@ -320,7 +315,7 @@ private slots:
         QCOMPARE(SignInAt(twin->path(), api::kOperator, api::kPassword).status,
                  SignInOutcome::Status::SignedIn);
         auto t = Open(twin->path());
-        QVERIFY(!t->Accounts()->MarksPasswords());
+        QVERIFY(!MarksPasswordsAt(twin->path()));
         const QStringList rows = fixture::Column(
             dir_->filePath(JournalTable().FileName()),
             QStringLiteral(

@@ -2,6 +2,7 @@
 // the rights of the role, and its answers beside the files' (lookups by index, widths).
 // Runs on the test cluster (RENSHI_TEST_STORE=server); skipped elsewhere.
 
+#include "DataStore.h"
 #include "Exceptions.h"
 #include "Schema.h"
 #include "Table.h"

@@ -1,6 +1,7 @@
 // Every table operation in every state of a table object: what it leaves behind and the
 // exact text of each error it raises.
 
+#include "DataStore.h"
 #include "Exceptions.h"
 #include "Schema.h"
 #include "Table.h"
@@ -283,20 +284,10 @@ private slots:
         QVERIFY(table.Active());
     }
 
-    // Only a store over the server's functions checks passwords itself; on the others the
-    // login window reads "口令". A closed object says so, as Locate does.
-    void onlyTheServersFunctionsCheckPasswords() {
-        TTable table(QStringLiteral("Table1"));
-        table.SetDatabaseName(dir_->path());
-        table.SetTableName(QStringLiteral("人员"));
-        try {
-            table.Accounts();
-            QFAIL("a closed object gave its sign-in");
-        } catch (const EDatabaseError &e) {
-            QCOMPARE(e.Message(), T + QStringLiteral("无法在关闭的数据集上执行该操作"));
-        }
-        table.Open();
-        QCOMPARE(table.Accounts() != nullptr, fixture::OnApi());
+    // Only a store over the server's functions needs a sign-in before it serves rows (and
+    // checks passwords itself); on the others the login window reads "口令".
+    void onlyTheServersFunctionsNeedASignIn() {
+        QCOMPARE(OpenDataStore(dir_->path())->NeedsSignIn(), fixture::OnApi());
     }
 
     void emptyTableName() {

@@ -668,8 +668,8 @@ private slots:
         QTest::newRow("job number, 5 Chinese = 10 bytes") << 0 << "一二三四五" << true;
         QTest::newRow("job number, 6 Chinese") << 0 << "一二三四五六" << false;
         QTest::newRow("job number, 9 ASCII + 1 Chinese") << 0 << "abcdefghi一" << false;
-        // U+20000 is four bytes in GB18030.
-        QTest::newRow("job number, 2 four-byte + 2 ASCII") << 0 << "𠀀𠀀ab" << true;
+        // U+20000 is four bytes in GB18030 and outside GBK, which 工号管理 refuses.
+        QTest::newRow("job number, 2 four-byte + 2 ASCII") << 0 << "𠀀𠀀ab" << false;
         QTest::newRow("job number, 3 four-byte") << 0 << "𠀀𠀀𠀀" << false;
         QTest::newRow("job number, empty") << 0 << "" << false;
         QTest::newRow("job number, line break") << 0 << "ab\ncd" << false;

@@ -5,6 +5,7 @@
 
 #include "../data/TableFixture.h"
 #include "CopyForOthers.h"
+#include "Journal.h"
 #include "Password.h"
 #include "Schema.h"
 
@@ -267,6 +268,98 @@ private slots:
         }
         QCOMPARE(State("Boss"), QStringLiteral("1 0 NULL")); // the new password still asked for
         QCOMPARE(State("Clerk"), locked);
+    }
+
+    // add-operator keeps 工号管理's value rules: refused before a password is asked for
+    // (the typed one is never read), with the window's text, and nothing is stored.
+    void addOperatorKeepsTheWindowsRules_data() {
+        QTest::addColumn<QStringList>("fields"); // job number, name, identity number and name
+        QTest::addColumn<QString>("said");
+        QTest::newRow("name outside GBK")
+            << QStringList{"z01", "张𠀀", "A1", "系统管理员"} << "姓名含有 GBK 以外的字符!";
+        QTest::newRow("job number outside GBK")
+            << QStringList{"z𠀀", "张三", "A1", "系统管理员"} << "工号含有 GBK 以外的字符!";
+        QTest::newRow("job number of spaces")
+            << QStringList{"  ", "张三", "A1", "系统管理员"} << "工号不能为空!";
+        QTest::newRow("tab in the name")
+            << QStringList{"z01", "张\t三", "A1", "系统管理员"} << "姓名含有不能保存的字符!";
+        QTest::newRow("identity name cut by its width")
+            << QStringList{"z01", "张三", "A1", QString(21, 'n')}
+            << "密级名称太长，最多 20 个字节!";
+    }
+    void addOperatorKeepsTheWindowsRules() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, said);
+        Tables(5);
+        const auto before = Snapshot(dir_);
+        const Run run =
+            Admin(QStringList{"add-operator", "--dir", dir_, "--force", "--password-stdin", "--"}
+                      << fields,
+                  kStrong.toUtf8() + "\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(said + "；什么也没有改"), qPrintable(run.err));
+        QCOMPARE(Snapshot(dir_), before);
+    }
+
+    // The tool's --as sign-in is the login window's: each failure counted and recorded,
+    // the fifth starting a wait that refuses even the right password unchecked.
+    void signInKeepsTheLimitOnFailures() {
+        Tables(5);
+        CreateTableFile(dir_, JournalTable());
+        const QStringList list{"list", "--dir", dir_, "--as", "boss", "--password-stdin"};
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const Run wrong = Admin(list, "Wrong-pass-1\n");
+            QCOMPARE(wrong.exitCode, 1);
+            QVERIFY2(wrong.err.contains("工号 boss 的口令不正确"), qPrintable(wrong.err));
+        }
+        QCOMPARE(State("Boss").section(' ', 1, 1), QStringLiteral("5"));
+        const Run right = Admin(list, kStrong.toUtf8() + "\n");
+        QCOMPARE(right.exitCode, 1);
+        QVERIFY2(right.err.contains("工号 boss 口令错误次数过多，请"), qPrintable(right.err));
+        QCOMPARE(fixture::Column(dir_ + "/日志.db", "SELECT 事件 || '|' || 操作员 FROM 日志 "
+                                                    "ORDER BY 时间, rowid"),
+                 QStringList(5, "登录失败|boss") << "登录受限|boss");
+    }
+
+    // set-permissions leaves someone able to enter 系统维护 where someone could, as 工号管理
+    // and the permission window do; the identity's letter case is ignored as at sign-in.
+    void setPermissionsKeepsAMaintainer_data() {
+        QTest::addColumn<QStringList>("change");    // the number and its assignments
+        QTest::addColumn<bool>("secondMaintainer"); // B1 and its operator may enter too
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the last one's flag off")
+            << QStringList{"A1", "系统维护=False"} << false << true;
+        QTest::newRow("other letter case")
+            << QStringList{"a1", "系统维护=False", "人事档案=True"} << false << true;
+        QTest::newRow("another may still enter")
+            << QStringList{"A1", "系统维护=False"} << true << false;
+        QTest::newRow("no value lets in") << QStringList{"A1", "系统维护=空"} << false << false;
+        QTest::newRow("another flag") << QStringList{"A1", "人事档案=False"} << false << false;
+        QTest::newRow("an identity nobody has")
+            << QStringList{"C1", "系统维护=False"} << false << false;
+    }
+    void setPermissionsKeepsAMaintainer() {
+        QFETCH(QStringList, change);
+        QFETCH(bool, secondMaintainer);
+        QFETCH(bool, refused);
+        Tables(5);
+        QCOMPARE(Admin({"set-permissions", "--dir", dir_, "A1", "系统维护=True"}).exitCode, 0);
+        if (secondMaintainer) {
+            QCOMPARE(Admin({"add-identity", "--dir", dir_, "B1", "副管理员"}).exitCode, 0);
+            QCOMPARE(Admin({"set-permissions", "--dir", dir_, "B1", "系统维护=True"}).exitCode, 0);
+            QCOMPARE(Admin({"add-operator", "--dir", dir_, "Vice", "副手", "B1", "副管理员",
+                            "--no-password"})
+                         .exitCode,
+                     0);
+        }
+        const auto before = Snapshot(dir_);
+        const Run run = Admin(QStringList{"set-permissions", "--dir", dir_} << change);
+        QCOMPARE(run.exitCode, refused ? 1 : 0);
+        if (refused) {
+            QVERIFY2(run.err.contains("至少要保留一个能进入系统维护的工号!；什么也没有改"),
+                     qPrintable(run.err));
+            QCOMPARE(Snapshot(dir_), before);
+        }
     }
 
     // --must-change asks for a new password at the next sign-in; a password set without it

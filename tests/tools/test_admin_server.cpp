@@ -4,6 +4,7 @@
 // program's own, dropped at the end with all they own.
 
 #include "../data/TableFixture.h"
+#include "DataStore.h"
 #include "SqlText.h"
 
 #include <QCoreApplication>

@@ -466,6 +466,72 @@ private slots:
         QVERIFY(!Form3->Table1->Active() && !Form3->Table2->Active() && !Form3->Table3->Active());
     }
 
+    // Ctrl+Delete in the operators' grid deletes through the account book, after the
+    // grid's own question: the signed-in operator's row and the last one whose identity may
+    // enter 系统维护 are refused with 工号管理's texts and stay.
+    void operatorsGridDeleteKeepsTheAccountRules_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<QString>("refusal"); // empty: deleted
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("own row") << 1 << "002"
+                                 << "不能删除自己的工号!" << QStringList{"001", "002"};
+        QTest::newRow("the last who may enter 系统维护")
+            << 0 << "002"
+            << "至少要保留一个能进入系统维护的工号!" << QStringList{"001", "002"};
+        QTest::newRow("another operator") << 1 << "001"
+                                          << "" << QStringList{"001"};
+    }
+    void operatorsGridDeleteKeepsTheAccountRules() {
+        QFETCH(int, row);
+        QFETCH(QString, signedIn);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, left);
+        Form1->UserJobNo = signedIn;
+        const auto signOut = qScopeGuard([] { Form1->UserJobNo.clear(); });
+        Form3->Show();
+        ClickCell(Form3->DBGrid1, row, 0);
+        shell->boxes.AnswerWith("确定");
+        Form3->DBGrid1->setFocus();
+        QTest::keyClick(Form3->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QStringList expected{"删除当前记录吗?"};
+        if (!refusal.isEmpty())
+            expected << refusal;
+        QCOMPARE(shell->boxes.Texts(), expected);
+        QStringList numbers;
+        for (const QVariantList &person : shell->data->Rows(PersonnelTable()))
+            numbers << person.value(0).toString();
+        QCOMPARE(numbers, left);
+        QCOMPARE(Form3->Table3->RecordCount(), left.size());
+    }
+
+    // A 保存 that would leave no operator able to enter 系统维护 is refused as a refused Post
+    // is: the message, the row keeping its change, the window still modifying. Once another
+    // operator may enter, the same change is stored.
+    void saveKeepsSomeoneAbleToMaintain() {
+        TDBCheckBox *maintenance = nullptr;
+        for (TDBCheckBox *box : FlagBoxes())
+            if (box->DataField() == QStringLiteral("系统维护"))
+                maintenance = box;
+        QVERIFY(maintenance != nullptr);
+        Form3->Show();
+        Click(Form3->BitBtn1);
+        Click(maintenance); // A: True → False; 001 is the only operator who may enter
+        Click(Form3->BitBtn2);
+        QCOMPARE(shell->boxes.Texts(), QStringList{"至少要保留一个能进入系统维护的工号!"});
+        QVERIFY(Modifying());
+        QCOMPARE(Form3->Table1->State(), TDataSetState::dsEdit);
+        QCOMPARE(maintenance->checkState(), Qt::Unchecked);
+        QCOMPARE(Permissions()[0].value(4), QVariant(1));
+
+        shell->data->AddPermission("E", {"False", "False", "False", "True", "False", "False"});
+        shell->data->AddOperator("003", "", "王五", "e", "副管理员");
+        Click(Form3->BitBtn2);
+        QCOMPARE(shell->boxes.Count(), 1);
+        QVERIFY(Viewing());
+        QCOMPARE(Permissions()[0].value(4), QVariant(0));
+    }
+
     void deletedOperatorIsGoneForTheLogin() {
         Form3->Show();
         ClickCell(Form3->DBGrid1, 1, 0); // 002

@@ -1,7 +1,7 @@
 #include "AccountState.h"
 
+#include "DataStore.h"
 #include "Errors.h"
-#include "RowStore.h"
 #include "Schema.h"
 
 #include <QFileInfo>
@@ -40,8 +40,8 @@ QString UpgradeHint() {
 }
 
 QString PersonnelShown(const QString &directory) {
-    if (QFileInfo::exists(directory + kServerFileName))
-        return QStringLiteral("服务器上的数据表 %1").arg(PersonnelTable().stem);
+    if (const std::unique_ptr<DataStore> server = OpenServerOf(directory))
+        return server->TableShown(PersonnelTable());
     return directory + PersonnelTable().FileName();
 }
 

@@ -1,11 +1,11 @@
 #include "AccountState.h"
 #include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "Journal.h"
 #include "JournalFiles.h"
 #include "Password.h"
-#include "RowStore.h"
 #include "Rows.h"
 #include "Secret.h"
 #include "ToolJournal.h"
@@ -104,7 +104,7 @@ void RunDemo(const Arguments &args) {
     // Check every existing table before anything is created or written. A directory
     // that names a server gets no table files: beside its service file they make the
     // directory name two stores, which every program refuses.
-    const bool onServer = QFileInfo::exists(directory + kServerFileName);
+    const bool onServer = OpenServerOf(directory) != nullptr;
     QVector<TableDef> missing;
     for (const TableDef &def : AllTables()) {
         if (onServer || QFileInfo::exists(directory + def.FileName()))
@@ -132,7 +132,7 @@ void RunDemo(const Arguments &args) {
     QStringList passwords;
     for (const DemoIdentity &identity : DemoIdentities()) {
         identityRecords << ToolEntry(JournalEvent::IdentityAdded, identity.number,
-                                     FieldPairDetails({QStringLiteral("名称")}, {identity.name}));
+                                     FieldPairDetails({Col::IdentityName}, {identity.name}));
         QStringList flags;
         for (bool flag : identity.flags)
             flags << FlagText(flag);
@@ -144,7 +144,7 @@ void RunDemo(const Arguments &args) {
                 {Col::Name, QStringLiteral("身份")},
                 {identity.operatorName, identity.number + QLatin1Char(' ') + identity.name}));
         identityRows.append(
-            {{QStringLiteral("编号"), identity.number}, {QStringLiteral("名称"), identity.name}});
+            {{Col::IdentityNo, identity.number}, {Col::IdentityName, identity.name}});
         RowValues permission = {{Col::PermissionNo, identity.number}};
         for (qsizetype i = 0; i < identity.flags.size(); ++i)
             permission.append({permissionColumns[i + 1].name, identity.flags[i]});

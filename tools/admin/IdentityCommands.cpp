@@ -1,6 +1,8 @@
 #include "ColumnTypes.h"
 #include "Commands.h"
 #include "Errors.h"
+#include "Exceptions.h"
+#include "MaintenanceRight.h"
 #include "Rows.h"
 #include "ToolJournal.h"
 
@@ -10,8 +12,7 @@ namespace admin {
 
 namespace {
 
-const QString IdentityNo = QStringLiteral("编号");
-const QString IdentityName = QStringLiteral("名称");
+const QString kMaintenanceFlag = QStringLiteral("系统维护");
 
 QStringList FlagColumns() {
     QStringList names;
@@ -64,18 +65,42 @@ void RunAddIdentity(const Arguments &args) {
         throw ToolError(QStringLiteral("身份编号不能为空"));
 
     auto table = OpenForWriting(directory, IdentityTable());
-    const RowValues row = {{IdentityNo, number}, {IdentityName, args.positional[1]}};
+    const RowValues row = {{Col::IdentityNo, number}, {Col::IdentityName, args.positional[1]}};
     CheckRow(*table, row);
     InWriteTransaction(*table, [&] {
-        if (HasRow(*table, IdentityNo, number))
+        if (HasRow(*table, Col::IdentityNo, number))
             throw ToolError(QStringLiteral("身份编号 %1 已经有了（%2，不分大小写）；什么也没有改")
-                                .arg(number, table->FieldByName(IdentityNo).AsString()));
+                                .arg(number, table->FieldByName(Col::IdentityNo).AsString()));
         AppendRow(*table, row);
-        RecordWithWrite(*table, ToolEntry(JournalEvent::IdentityAdded, number,
-                                          FieldPairDetails({IdentityName}, {args.positional[1]})));
+        RecordWithWrite(*table,
+                        ToolEntry(JournalEvent::IdentityAdded, number,
+                                  FieldPairDetails({Col::IdentityName}, {args.positional[1]})));
     });
     Say(QStringLiteral("已添加身份 %1 %2").arg(number, args.positional[1]));
 }
+
+namespace {
+// The rule of 工号管理 and the permission window: some operator must still be able to
+// enter 系统维护 afterwards, where one can now.
+void RefuseTakingTheLastMaintenance(const QString &directory, const QString &number,
+                                    const RowValues &flags) {
+    for (const ColumnValue &flag : flags) {
+        if (flag.column != kMaintenanceFlag)
+            continue;
+        const QString value = flag.value.isNull()   ? QString()
+                              : flag.value.toBool() ? QStringLiteral("True")
+                                                    : QStringLiteral("False");
+        bool takes = false;
+        try {
+            takes = MaintenanceRight(directory).FlagTakesTheLast(number, value);
+        } catch (const Exception &e) {
+            throw ToolError(WithSystemReason(e));
+        }
+        if (takes)
+            throw ToolError(kLastMaintenanceRefusal + QStringLiteral("；什么也没有改"));
+    }
+}
+} // namespace
 
 void RunSetPermissions(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
@@ -93,6 +118,7 @@ void RunSetPermissions(const Arguments &args) {
     }
 
     auto table = OpenForWriting(directory, PermissionTable());
+    RefuseTakingTheLastMaintenance(directory, number, flags);
     bool existed = false;
     InWriteTransaction(*table, [&] {
         // The first matching row is the one the main window reads.

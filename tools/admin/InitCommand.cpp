@@ -1,7 +1,7 @@
 #include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "JournalFiles.h"
-#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 
@@ -12,9 +12,9 @@ namespace admin {
 void RunInit(const Arguments &args) {
     const QString directory = TargetDirectory(args, true);
 
-    if (QFileInfo::exists(directory + kServerFileName))
+    if (const std::unique_ptr<DataStore> server = OpenServerOf(directory))
         throw ToolError(QStringLiteral("%1 里有服务文件 %2，表在服务器上；请用 server-init 建表")
-                            .arg(directory, kServerFileName));
+                            .arg(directory, QFileInfo(server->ServiceFile()).fileName()));
     QStringList existing;
     QStringList made;
     for (const TableDef &def : TablesWithJournal()) {

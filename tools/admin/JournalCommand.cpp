@@ -1,9 +1,9 @@
 // renshi-admin journal: the journal's rows, oldest first, chosen by time, operator and
 // event, for the terminal or as CSV; --prune-before deletes the old ones, and records that.
 
-#include "Accounts.h"
 #include "Commands.h"
 #include "CsvText.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "Journal.h"
@@ -103,7 +103,7 @@ void CheckJournalArguments(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
     bool desk = false;
     try {
-        desk = SignInNeeded(directory);
+        desk = OpenDataStore(directory)->NeedsSignIn();
     } catch (const Exception &e) {
         throw ToolError(WithSystemReason(e));
     }

@@ -1,13 +1,12 @@
 #include "AccountState.h"
-#include "Accounts.h"
 #include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "Journal.h"
 #include "JournalFiles.h"
 #include "Password.h"
 #include "Printable.h"
-#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "SignInLimit.h"
@@ -117,10 +116,11 @@ bool ListJournal(const QString &directory, bool throughFunctions) {
 
 void RunList(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
-    const bool hashesHidden = SignInNeeded(directory);
-    if (QFileInfo::exists(directory + kServerFileName))
-        Say(QStringLiteral("存储：数据库服务器，由服务文件 %1 指定%2")
-                .arg(directory + kServerFileName,
+    const std::unique_ptr<DataStore> store = OpenDataStore(directory);
+    const bool hashesHidden = store->NeedsSignIn();
+    if (!store->ServiceFile().isEmpty())
+        Say(QStringLiteral("存储：%1，由服务文件 %2 指定%3")
+                .arg(store->Description(), store->ServiceFile(),
                      hashesHidden ? QStringLiteral("，经服务器的函数读写") : QString()));
     else
         Say(QStringLiteral("存储：%1 中的表文件").arg(directory));

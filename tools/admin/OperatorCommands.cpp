@@ -1,3 +1,4 @@
+#include "AccountBook.h"
 #include "AccountState.h"
 #include "Commands.h"
 #include "Errors.h"
@@ -46,9 +47,6 @@ QString RequiredJobNo(const Arguments &args) {
     return jobNo;
 }
 
-const QString IdentityNo = QStringLiteral("编号");
-const QString IdentityName = QStringLiteral("名称");
-
 void RefuseDuplicate(TTable &table, const QString &jobNo) {
     if (HasRow(table, Col::JobNo, jobNo))
         throw ToolError(QStringLiteral("工号 %1 已经有了（%2，不分大小写）；什么也没有改")
@@ -74,49 +72,49 @@ void CheckIdentity(const QString &directory, const QString &levelNo, const QStri
             QStringLiteral("无法打开身份表核对密级编号 %1：%2").arg(levelNo, WithSystemReason(e)));
         return;
     }
-    if (!identities->Locate(IdentityNo, levelNo, loCaseInsensitive)) {
+    if (!identities->Locate(Col::IdentityNo, levelNo, loCaseInsensitive)) {
         refuse(QStringLiteral("身份表里没有编号为 %1 的身份").arg(levelNo));
         return;
     }
-    const QString stored = identities->FieldByName(IdentityName).AsString();
+    const QString stored = identities->FieldByName(Col::IdentityName).AsString();
     if (stored != levelName)
         refuse(QStringLiteral("身份 %1 的名称是“%2”，不是“%3”")
-                   .arg(identities->FieldByName(IdentityNo).AsString(), stored, levelName));
+                   .arg(identities->FieldByName(Col::IdentityNo).AsString(), stored, levelName));
 }
 
+} // namespace
+
+namespace {
+// A refusal of the account book, said as the tool says what it did not do.
+template <typename Action> auto Refusable(Action action) {
+    try {
+        return action();
+    } catch (const AccountRefusal &refusal) {
+        throw ToolError(refusal.Message() + QStringLiteral("；什么也没有改"));
+    }
+}
 } // namespace
 
 void RunAddOperator(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
     const QString jobNo = RequiredJobNo(args);
     const PasswordSource source = SourceOf(args);
-    const QString &levelNo = args.positional[2];
-    const QString &levelName = args.positional[3];
+    const AccountBook::OperatorRow row{jobNo, args.positional[1], args.positional[2],
+                                       args.positional[3]};
 
-    auto table = OpenForWriting(directory, PersonnelTable());
-    RowValues row = {{Col::JobNo, jobNo},
-                     {Col::Name, args.positional[1]},
-                     {Col::LevelNo, levelNo},
-                     {Col::LevelName, levelName}};
-    // Everything is checked before the password is asked for, and checked again in the
-    // write transaction, which is taken after the slow hash so that no lock waits on it.
-    row += StateOfNewPassword(*table, directory, args.mustChange);
-    CheckRow(*table, row);
-    RefuseDuplicate(*table, jobNo);
-    CheckIdentity(directory, levelNo, levelName, args.force);
-
-    row.append({Col::Password, StoredPassword(source, {jobNo, args.positional[1], {}})});
-    InWriteTransaction(*table, [&] {
+    // Everything is checked before the password is asked for; the book checks the row
+    // again in its write transaction, which is taken after the slow hash.
+    {
+        auto table = OpenForWriting(directory, PersonnelTable());
+        StateOfNewPassword(*table, directory, args.mustChange);
         RefuseDuplicate(*table, jobNo);
-        if (!args.force)
-            CheckIdentity(directory, levelNo, levelName, false);
-        AppendRow(*table, row);
-        RecordWithWrite(*table,
-                        ToolEntry(JournalEvent::OperatorAdded, jobNo,
-                                  FieldPairDetails({Col::Name, QStringLiteral("身份")},
-                                                   {args.positional[1],
-                                                    levelNo + QLatin1Char(' ') + levelName})));
-    });
+    }
+    const std::unique_ptr<AccountBook> book = AccountBookAt(directory);
+    Refusable([&] { book->CheckNewOperator(row); });
+    CheckIdentity(directory, row.levelNo, row.levelName, args.force);
+
+    const QString hash = StoredPassword(source, {jobNo, row.name, {}});
+    Refusable([&] { book->AddOperatorWith(row, {hash, args.mustChange}); });
     Say(QStringLiteral("已添加操作员 %1%2%3")
             .arg(jobNo, source == PasswordSource::None ? QStringLiteral("（没有口令）") : QString(),
                  MustChangeNote(args.mustChange)));
@@ -127,26 +125,27 @@ void RunPasswd(const Arguments &args) {
     const QString jobNo = RequiredJobNo(args);
     const PasswordSource source = SourceOf(args);
 
-    auto table = OpenForWriting(directory, PersonnelTable());
-    // Sign-in uses the first row that matches, so that is the row whose password is set.
-    if (!HasRow(*table, Col::JobNo, jobNo))
-        throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
-    // A password the administrator sets needs no change unless asked for; the failed
-    // sign-ins counted against the old one no longer count.
-    const RowValues state = StateOfNewPassword(*table, directory, args.mustChange);
-    const TField *name = table->FindField(Col::Name);
-    const PasswordOwner owner{
-        table->FieldByName(Col::JobNo).AsString(), name ? name->AsString() : QString(), {}};
-
-    const QString password = StoredPassword(source, owner);
-    QString stored;
-    InWriteTransaction(*table, [&] {
-        // Looked up again: the row may have gone while the password was typed and hashed.
+    PasswordOwner owner;
+    {
+        auto table = OpenForWriting(directory, PersonnelTable());
+        // Sign-in uses the first row that matches, so that is the row whose password is set.
         if (!HasRow(*table, Col::JobNo, jobNo))
             throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
-        stored = table->FieldByName(Col::JobNo).AsString();
-        UpdateCurrentRow(*table, RowValues{{Col::Password, password}} + state);
-        RecordWithWrite(*table, ToolEntry(JournalEvent::PasswordReset, stored));
+        StateOfNewPassword(*table, directory, args.mustChange);
+        const TField *name = table->FindField(Col::Name);
+        owner = {
+            table->FieldByName(Col::JobNo).AsString(), name ? name->AsString() : QString(), {}};
+    }
+    // A password the administrator sets needs no change unless asked for; the failed
+    // sign-ins counted against the old one no longer count.
+    const QString hash = StoredPassword(source, owner);
+    const QString stored = Refusable([&] {
+        try {
+            return AccountBookAt(directory)->SetPassword(jobNo, {hash, args.mustChange});
+        } catch (const AccountRefusal &) {
+            // The row went while the password was typed and hashed.
+            throw ToolError(QStringLiteral("没有工号为 %1 的操作员").arg(jobNo));
+        }
     });
     Say(QStringLiteral("已%1操作员 %2 的口令%3")
             .arg(source == PasswordSource::None ? QStringLiteral("清除") : QStringLiteral("修改"),

@@ -1,8 +1,8 @@
 #include "Rows.h"
 
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
-#include "RowStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +84,7 @@ QString CheckedDirectory(const QString &directory) {
 
 std::unique_ptr<TTable> OpenForWriting(const QString &directory, const TableDef &def) {
     const QString file = directory + def.FileName();
-    if (!QFileInfo::exists(file) && !QFileInfo::exists(directory + kServerFileName))
+    if (!QFileInfo::exists(file) && !OpenServerOf(directory))
         throw ToolError(QStringLiteral("%1 不存在；请先运行 renshi-admin init").arg(file));
     auto table = UnopenedTable(directory, def);
     try {

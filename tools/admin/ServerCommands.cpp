@@ -5,6 +5,7 @@
 // files aside.
 
 #include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "Journal.h"
@@ -26,19 +27,20 @@ namespace admin {
 
 namespace {
 
-QString ServiceFileOf(const QString &directory) {
-    const QString path = directory + kServerFileName;
-    if (!QFileInfo::exists(path))
+// The server `directory`'s service file names, table files beside it or not.
+std::unique_ptr<DataStore> ServerOf(const QString &directory) {
+    std::unique_ptr<DataStore> server = OpenServerOf(directory);
+    if (!server)
         throw ToolError(
             QStringLiteral("%1 中没有服务文件 %2；请先按 README 的“多台工作站”一节写好它")
-                .arg(directory, kServerFileName));
-    return path;
+                .arg(directory, QFileInfo(ServiceFileIn(directory)).fileName()));
+    return server;
 }
 
 // Connects to the server that `directory`'s service file names.
 template <typename Server> void Connect(std::optional<Server> &server, const QString &directory) {
     try {
-        server.emplace(ServiceFileOf(directory));
+        server.emplace(ServerOf(directory)->ServiceFile());
     } catch (const Exception &e) {
         throw ToolError(e.Message());
     }
@@ -178,7 +180,7 @@ void RunMigrateToServer(const Arguments &args) {
     const bool filesJournal = QFileInfo::exists(JournalFile(directory));
     bool serverJournal = false;
     try {
-        serverJournal = HasJournal(directory);
+        serverJournal = ServerOf(directory)->HasJournal();
     } catch (const Exception &e) {
         throw ToolError(e.Message() + QStringLiteral("；服务器上什么也没有改"));
     }

@@ -1,6 +1,8 @@
 #include "SignInForTool.h"
 
-#include "Accounts.h"
+#include "AccountBook.h"
+#include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "PasswordInput.h"
@@ -12,7 +14,7 @@ void SignInForCommand(const Arguments &args, const QString &directory, bool read
     if (!args.as) {
         if (args.passwordStdin && !readsOwnPassword)
             throw UsageError(QStringLiteral("--password-stdin 只和 --as 一起用"));
-        if (SignInNeeded(directory))
+        if (OpenDataStore(directory)->NeedsSignIn())
             throw ToolError(QStringLiteral("%1 的服务文件所用的角色只能经服务器的函数读写数据，"
                                            "须先登录：请加 --as 工号（写入还须该操作员的身份有"
                                            "“系统维护”权限）")
@@ -21,14 +23,18 @@ void SignInForCommand(const Arguments &args, const QString &directory, bool read
     }
     const QString jobNo = *args.as;
     QString password = ReadSignInPassword(args.passwordStdin, jobNo);
+    // The account book's sign-in, as at the login window: its limit on failed attempts, and
+    // its records of each attempt.
     SignInOutcome outcome;
     try {
-        outcome = SignInAt(directory, jobNo, password);
+        outcome = AccountBookAt(directory)->SignIn(jobNo, password);
     } catch (...) {
         WipeString(password);
         throw;
     }
     WipeString(password);
+    if (!outcome.journalWarning.isEmpty())
+        Warn(QStringLiteral("注意：这次登录没有记入日志（%1）").arg(outcome.journalWarning));
     switch (outcome.status) {
     case SignInOutcome::Status::NoSuchNumber:
         throw ToolError(QStringLiteral("没有工号 %1；什么也没有改").arg(jobNo));

@@ -4,10 +4,10 @@
 #include "AccountState.h"
 #include "AddColumns.h"
 #include "Commands.h"
+#include "DataStore.h"
 #include "Errors.h"
 #include "Exceptions.h"
 #include "JournalFiles.h"
-#include "RowStore.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "ToolJournal.h"
@@ -85,7 +85,7 @@ void UpgradeTableFiles(const Arguments &args, const QString &directory) {
 
 void RunUpgrade(const Arguments &args) {
     const QString directory = TargetDirectory(args, false);
-    if (QFileInfo::exists(directory + kServerFileName))
+    if (OpenServerOf(directory))
         RunServerUpgrade(args, directory);
     else
         UpgradeTableFiles(args, directory);

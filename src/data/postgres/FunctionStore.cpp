@@ -212,7 +212,12 @@ bool FunctionStore::NoteWriteCount(std::optional<qint64> count) {
     const int generation = session_->Connection().Generation();
     const bool reconnected = generation != generation_;
     generation_ = generation;
-    if (count && writeCount_ && *count == *writeCount_ && !reconnected)
+    // Rows hidden before a sign-in show after it, and another operator's session may see
+    // other rows.
+    const QVariant token = session_->Token();
+    const bool anotherSession = token != sessionSeen_;
+    sessionSeen_ = token;
+    if (count && writeCount_ && *count == *writeCount_ && !reconnected && !anotherSession)
         return false;
     writeCount_ = count;
     Forget();
@@ -363,22 +368,6 @@ void FunctionStore::CheckIntegrity() {
     Call("SELECT count(*) FROM " + CallOf(api::ReadRows, session_->Api()),
          {QVariant(std::numeric_limits<qint64>::min()),
           QVariant(std::numeric_limits<qint64>::max())});
-}
-
-bool FunctionStore::JobNumberExists(const QString &jobNumber) {
-    return session_->JobNumberExists(jobNumber);
-}
-
-bool FunctionStore::MarksPasswords() {
-    return session_ != nullptr && session_->ServesJournal();
-}
-
-SignInOutcome FunctionStore::SignIn(const QString &jobNumber, const QString &password) {
-    const SignInOutcome outcome = session_->SignIn(jobNumber, password);
-    // This store's rows were hidden until now.
-    if (outcome.status == SignInOutcome::Status::SignedIn)
-        writeCount_.reset();
-    return outcome;
 }
 
 } // namespace postgres

@@ -4,7 +4,6 @@
 #error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
 #endif
 
-#include "Accounts.h"
 #include "ColumnTypes.h"
 #include "PgConnection.h"
 #include "sql/CachedRowStore.h"
@@ -25,7 +24,7 @@ class ServerSession;
 // TableStore: the hidden "行号" gives the table order, the write count beside the table
 // tells others' writes. Values travel as text; "口令" never gives the stored value: this
 // version's server gives '*' where a password is set, an earlier one's no value at all.
-class FunctionStore final : public CachedRowStore, public AccountCheck {
+class FunctionStore final : public CachedRowStore {
 public:
     // Opens `tableName` on the server `serviceFile` names; needs no session (the login
     // window opens its table before anyone signs in), and then shows no rows until one.
@@ -58,11 +57,6 @@ public:
 
     void CheckIntegrity() override;
 
-    AccountCheck *Accounts() override { return this; }
-    bool JobNumberExists(const QString &jobNumber) override;
-    SignInOutcome SignIn(const QString &jobNumber, const QString &password) override;
-    bool MarksPasswords() override;
-
 private:
     void BuildLayout(RowLayout &layout) override;
     void ReadBlock(int first, int last, QVector<Values> &rows) override;
@@ -91,7 +85,8 @@ private:
     bool readOnly_ = false;
     bool inWrite_ = false;
     std::optional<qint64> writeCount_;
-    int generation_ = 0; // of the connection when last looked
+    int generation_ = 0;   // of the connection when last looked
+    QVariant sessionSeen_; // the session token when last looked
 };
 
 } // namespace postgres

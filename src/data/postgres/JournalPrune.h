@@ -1,0 +1,20 @@
+#pragma once
+
+#ifndef RENSHI_DATA_INTERNALS
+#error "src/data/postgres/ is private to renshi_data: include the headers at src/data's root"
+#endif
+
+#include "Journal.h"
+
+#include <QString>
+#include <functional>
+
+namespace postgres {
+
+// Deletes the journal rows of the server `serviceFile` names whose 时间 sorts before `cutoff`
+// (StoredTimeText) and writes `record`'s entry of how many went, in one transaction. Throws
+// EDatabaseError naming the journal.
+int PruneServerJournal(const QString &serviceFile, const QString &cutoff,
+                       const std::function<JournalEntry(int deleted)> &record);
+
+} // namespace postgres
