@@ -3,12 +3,12 @@
 // login window, chooses a new one, and sees the menu groups of the imported permission
 // row.
 
+#include "AdminRun.h"
 #include "NewPassword.h"
 #include "OldTables.h"
 #include "ShellFixture.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 extern "C" {
@@ -17,13 +17,12 @@ extern "C" {
 
 namespace {
 int Admin(const QStringList &args, QString *out = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels); // list's errors go to stderr
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.waitForFinished(120000);
+    AdminRunOptions options;
+    options.mergeChannels = true; // list's errors go to stderr
+    const AdminRun run = RunAdmin(args, options);
     if (out)
-        *out = QString::fromUtf8(process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *out = run.out;
+    return run.exitCode;
 }
 } // namespace
 

@@ -5,14 +5,13 @@
 // process on a temporary data directory; the journal is read back with SQL.
 
 #include "../data/TableFixture.h"
-#include "CopyForOthers.h"
+#include "AdminRun.h"
 #include "Journal.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QSysInfo>
@@ -24,43 +23,17 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-    QString Out() const { return QString::fromUtf8(out); }
-};
-
-QString ToolPath() {
-    return QCoreApplication::applicationDirPath() + "/renshi-admin";
-}
+using Run = AdminRun;
 
 // Runs the tool in a time zone eight hours east of UTC without summer time, so that local
 // times read the same wherever the tests run. `asNobody`: as the unprivileged user
 // "nobody" when the tests run as root, so that file modes apply to it.
 Run Admin(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", "CST-8");
-    process.setProcessEnvironment(env);
-    const bool switchUser = asNobody && geteuid() == 0;
-    if (switchUser) {
-        process.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(126);
-        });
-    }
-    process.start(switchUser ? CopyForOthers(ToolPath()) : ToolPath(), args);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    AdminRunOptions options;
+    options.input = input;
+    options.asNobody = asNobody;
+    options.env.insert("TZ", "CST-8");
+    return RunAdmin(args, options);
 }
 
 QMap<QString, QByteArray> Snapshot(const QString &dir) {
@@ -136,7 +109,7 @@ class AdminJournal : public QObject {
 
     // The 对象 of each row `journal` printed, in its order, the header line checked.
     static QStringList Targets(const Run &run) {
-        QStringList lines = run.Out().split('\n', Qt::SkipEmptyParts);
+        QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         if (lines.isEmpty() ||
             lines.takeFirst() != "时间\t工作站\t系统用户\t操作员\t事件\t对象\t内容")
             return {"<no header>"};
@@ -148,7 +121,7 @@ class AdminJournal : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(QFileInfo(ToolPath()).isExecutable(), qPrintable(ToolPath() + " not built"));
+        QVERIFY2(QFileInfo(AdminPath()).isExecutable(), qPrintable(AdminPath() + " not built"));
     }
     void init() {
         temp_.reset(new QTemporaryDir);
@@ -336,7 +309,7 @@ private slots:
         const Run run = Admin(QStringList{"journal", "--dir", dir_} + options);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith("renshi-admin: " + message), qPrintable(run.err));
-        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.bytes, QByteArray());
         QCOMPARE(Snapshot(dir_), before);
     }
 
@@ -370,7 +343,7 @@ private slots:
             args << "--csv";
         const Run run = Admin(args);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, expected);
+        QCOMPARE(run.bytes, expected);
     }
 
     // --prune-before deletes the rows older than the moment and nothing else, and records
@@ -452,8 +425,7 @@ private slots:
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
         const Run run = Admin(args);
         QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2((exitCode == 0 ? run.Out() : run.err).contains(said),
-                 qPrintable(run.Out() + run.err));
+        QVERIFY2((exitCode == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
         if (exitCode != 0) {
             QCOMPARE(Snapshot(dir_), before);
             return;
@@ -475,14 +447,13 @@ private slots:
         const auto made = Snapshot(dir_);
         const Run again = Admin({"upgrade", "--dir", dir_});
         QCOMPARE(again.exitCode, 0);
-        QVERIFY2(again.Out().contains("日志.db 已有，不用添加"), qPrintable(again.Out()));
+        QVERIFY2(again.out.contains("日志.db 已有，不用添加"), qPrintable(again.out));
         QCOMPARE(Snapshot(dir_), made);
         const Run list = Admin({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(
-            list.Out().contains(QStringLiteral("日志.db（%1 行，renshi-admin journal 列出各行）")
-                                    .arg(Records().size())),
-            qPrintable(list.Out()));
+        QVERIFY2(list.out.contains(QStringLiteral("日志.db（%1 行，renshi-admin journal 列出各行）")
+                                       .arg(Records().size())),
+                 qPrintable(list.out));
     }
 
     // What each making command records: demo its rows, upgrade what it added.
@@ -550,8 +521,8 @@ private slots:
         QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
         const Run list = Admin({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(list.Out().endsWith("日志表不存在；renshi-admin upgrade 可以添加\n"),
-                 qPrintable(list.Out()));
+        QVERIFY2(list.out.endsWith("日志表不存在；renshi-admin upgrade 可以添加\n"),
+                 qPrintable(list.out));
         const Run journal = Admin({"journal", "--dir", dir_});
         QCOMPARE(journal.exitCode, 1);
         QVERIFY2(journal.err.contains("upgrade"), qPrintable(journal.err));
@@ -568,7 +539,7 @@ private slots:
                       "'登录成功', 'r' || i, '' FROM n");
         const Run run = Admin({"journal", "--dir", dir_, "--csv"});
         QCOMPARE(run.exitCode, 0);
-        const QStringList records = run.Out().split("\r\n", Qt::SkipEmptyParts);
+        const QStringList records = run.out.split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(records.size(), 1 + 1234);
         for (int i = 1; i <= 1234; ++i)
             QCOMPARE(records[i].section(',', 5, 5), QStringLiteral("r%1").arg(i));

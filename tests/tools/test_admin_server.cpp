@@ -4,29 +4,23 @@
 // program's own, dropped at the end with all they own.
 
 #include "../data/TableFixture.h"
+#include "AdminRun.h"
 #include "SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
+using Run = AdminRun;
 
+// Standard error and output together, as a terminal shows them.
 Run Admin(const QStringList &args, const QByteArray &input = {}) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    AdminRunOptions options;
+    options.input = input;
+    options.mergeChannels = true;
+    return RunAdmin(args, options);
 }
 } // namespace
 
