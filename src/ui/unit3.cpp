@@ -7,9 +7,12 @@
 #include "Unit2.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 TForm3 *Form3 = nullptr;
+
+const QString TForm3::PermissionNoCaption = QStringLiteral("权限编号：");
 
 namespace {
 const QString IdentityNo = QStringLiteral("编号"); // of the identity table
@@ -78,4 +81,10 @@ void TForm3::DBGrid2CellClick(QObject *, int) {
     Table1->FieldByName(Col::PermissionNo).SetAsString(number);
     Table1->Post();
     Table1->Refresh();
+}
+
+void TForm3::ShowPermissionNo() {
+    const TField *number =
+        Table1->Active() && !Table1->IsEmpty() ? Table1->FindField(Col::PermissionNo) : nullptr;
+    Label2->setText(PermissionNoCaption + (number ? number->AsString() : QString()));
 }
