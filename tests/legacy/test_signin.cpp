@@ -16,7 +16,7 @@ extern "C" {
 }
 
 namespace {
-int Admin(const QStringList &args, QString *out = nullptr) {
+int AdminExit(const QStringList &args, QString *out = nullptr) {
     AdminRunOptions options;
     options.mergeChannels = true; // list's errors go to stderr
     const AdminRun run = RunAdmin(args, options);
@@ -55,7 +55,7 @@ private slots:
                  qPrintable(text));
         QString listed;
         // Every table is unreadable to renshi: each one points the way, and list fails.
-        QCOMPARE(Admin({"list", "--dir", shell->data->Path()}, &listed), 1);
+        QCOMPARE(AdminExit({"list", "--dir", shell->data->Path()}, &listed), 1);
         QVERIFY2(listed.contains(QStringLiteral("权限.db")) &&
                      listed.count(QStringLiteral("renshi-admin import-legacy")) == 3,
                  qPrintable(listed));
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(WriteOldTables(old.path(),
                                {{"A01", QStringLiteral("旧口令"), "张三", "A1", "系统管理员"},
                                 {"b02", "", "李四", "B2", "人事专员"}}));
-        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        QCOMPARE(AdminExit({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
         Form1->FormActivate(Form1);
         // The old password was kept in clear text: it signs in once, and a new one must be
         // chosen before the main window shows.
@@ -94,7 +94,7 @@ private slots:
     void importedAccountWithoutPasswordTakesOnlyTheEmptyOne() {
         QTemporaryDir old;
         QVERIFY(WriteOldTables(old.path(), {{"b02", "", "李四", "B2", "人事专员"}}));
-        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        QCOMPARE(AdminExit({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
         Form1->FormActivate(Form1);
         Shell::SignIn("b02", "x");
         QCOMPARE(shell->boxes.Count(), 1); // wrong password

@@ -28,7 +28,7 @@ using Run = AdminRun;
 // Runs the tool in a time zone eight hours east of UTC without summer time, so that local
 // times read the same wherever the tests run. `asNobody`: as the unprivileged user
 // "nobody" when the tests run as root, so that file modes apply to it.
-Run Admin(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
+Run AdminEast(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
     AdminRunOptions options;
     options.input = input;
     options.asNobody = asNobody;
@@ -78,11 +78,11 @@ class AdminJournal : public QObject {
 
     // The four tables, the identity A1 and the operator bob.
     void Tables() {
-        QCOMPARE(Admin({"init", dir_}).exitCode, 0);
-        QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
-        QCOMPARE(Admin({"add-operator", "--dir", dir_, "bob", "鲍勃", "A1", "系统管理员",
-                        "--password-stdin"},
-                       "Old-Pass-4821\n")
+        QCOMPARE(AdminEast({"init", dir_}).exitCode, 0);
+        QCOMPARE(AdminEast({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
+        QCOMPARE(AdminEast({"add-operator", "--dir", dir_, "bob", "鲍勃", "A1", "系统管理员",
+                            "--password-stdin"},
+                           "Old-Pass-4821\n")
                      .exitCode,
                  0);
     }
@@ -174,13 +174,13 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, record);
         Tables();
-        QCOMPARE(Admin({"set-permissions", "--dir", dir_, "A1", "人事档案=True", "系统维护=True",
-                        "人员管理=False"})
+        QCOMPARE(AdminEast({"set-permissions", "--dir", dir_, "A1", "人事档案=True",
+                            "系统维护=True", "人员管理=False"})
                      .exitCode,
                  0);
         const QStringList before = Records();
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        const Run run = Admin(args, input);
+        const Run run = AdminEast(args, input);
         QCOMPARE(run.exitCode, record.isEmpty() ? 1 : 0);
         QStringList added = Records().mid(before.size());
         QCOMPARE(added, record.isEmpty() ? QStringList() : QStringList{"renshi-admin|" + record});
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(QFile::setPermissions(JournalPath(), QFileDevice::Permissions(0x4444)));
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
         const auto before = Snapshot(dir_);
-        const Run run = Admin(args, input, true);
+        const Run run = AdminEast(args, input, true);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("日志"), qPrintable(run.err));
         QCOMPARE(Snapshot(dir_), before);
@@ -271,7 +271,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, targets);
         FiveRows();
-        const Run run = Admin(QStringList{"journal", "--dir", dir_} + options);
+        const Run run = AdminEast(QStringList{"journal", "--dir", dir_} + options);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(Targets(run), targets);
         QCOMPARE(run.err, QString());
@@ -306,7 +306,7 @@ private slots:
         QFETCH(QString, message);
         FiveRows();
         const auto before = Snapshot(dir_);
-        const Run run = Admin(QStringList{"journal", "--dir", dir_} + options);
+        const Run run = AdminEast(QStringList{"journal", "--dir", dir_} + options);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith("renshi-admin: " + message), qPrintable(run.err));
         QCOMPARE(run.bytes, QByteArray());
@@ -341,7 +341,7 @@ private slots:
         QStringList args{"journal", "--dir", dir_};
         if (csv)
             args << "--csv";
-        const Run run = Admin(args);
+        const Run run = AdminEast(args);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.bytes, expected);
     }
@@ -369,7 +369,7 @@ private slots:
         QFETCH(QString, record);
         FiveRows();
         const auto files = Snapshot(dir_);
-        const Run run = Admin({"journal", "--dir", dir_, "--prune-before", before});
+        const Run run = AdminEast({"journal", "--dir", dir_, "--prune-before", before});
         if (record.isEmpty()) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains("将来"), qPrintable(run.err));
@@ -423,7 +423,7 @@ private slots:
         }
         const auto before = Snapshot(dir_);
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        const Run run = Admin(args);
+        const Run run = AdminEast(args);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2((exitCode == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
         if (exitCode != 0) {
@@ -445,11 +445,11 @@ private slots:
 
         // Run again, upgrade finds the journal there and writes nothing.
         const auto made = Snapshot(dir_);
-        const Run again = Admin({"upgrade", "--dir", dir_});
+        const Run again = AdminEast({"upgrade", "--dir", dir_});
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(again.out.contains("日志.db 已有，不用添加"), qPrintable(again.out));
         QCOMPARE(Snapshot(dir_), made);
-        const Run list = Admin({"list", "--dir", dir_});
+        const Run list = AdminEast({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.contains(QStringLiteral("日志.db（%1 行，renshi-admin journal 列出各行）")
                                        .arg(Records().size())),
@@ -492,7 +492,7 @@ private slots:
             CreateTableFile(dir_ + "/", PermissionTable());
         }
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        QCOMPARE(Admin(args).exitCode, 0);
+        QCOMPARE(AdminEast(args).exitCode, 0);
         QStringList expected;
         for (const QString &record : records)
             expected << "renshi-admin|" + QString(record).replace("|@|", "|" + dir_ + "/|");
@@ -503,8 +503,8 @@ private slots:
     void aLongFolderKeepsItsEnd() {
         const QString deep = dir_ + "/" + QString(40, QChar(0x6863)) + "/最后一层";
         QVERIFY(QDir().mkpath(deep));
-        QCOMPARE(Admin({"init", deep}).exitCode, 0);
-        QCOMPARE(Admin({"journal", "--dir", deep, "--prune-before", "2026-01-01"}).exitCode, 0);
+        QCOMPARE(AdminEast({"init", deep}).exitCode, 0);
+        QCOMPARE(AdminEast({"journal", "--dir", deep, "--prune-before", "2026-01-01"}).exitCode, 0);
         const QString target = fixture::Column(deep + "/日志.db", "SELECT 对象 FROM 日志").value(0);
         QVERIFY2(target.startsWith("…") && target.endsWith("档档档/最后一层/"), qPrintable(target));
         // As long as the column lets it be, counted as the column counts (GB18030 bytes).
@@ -518,12 +518,12 @@ private slots:
         CreateTableFile(dir_ + "/", PersonnelTable());
         CreateTableFile(dir_ + "/", IdentityTable());
         CreateTableFile(dir_ + "/", PermissionTable());
-        QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
-        const Run list = Admin({"list", "--dir", dir_});
+        QCOMPARE(AdminEast({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
+        const Run list = AdminEast({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.endsWith("日志表不存在；renshi-admin upgrade 可以添加\n"),
                  qPrintable(list.out));
-        const Run journal = Admin({"journal", "--dir", dir_});
+        const Run journal = AdminEast({"journal", "--dir", dir_});
         QCOMPARE(journal.exitCode, 1);
         QVERIFY2(journal.err.contains("upgrade"), qPrintable(journal.err));
         QVERIFY(!QFile::exists(JournalPath()));
@@ -537,7 +537,7 @@ private slots:
                       "1234) INSERT INTO 日志 SELECT strftime('%Y-%m-%dT%H:%M:%f', "
                       "'2026-01-01', '+' || i || ' seconds') || 'Z', 'desk', 'clerk', 'boss', "
                       "'登录成功', 'r' || i, '' FROM n");
-        const Run run = Admin({"journal", "--dir", dir_, "--csv"});
+        const Run run = AdminEast({"journal", "--dir", dir_, "--csv"});
         QCOMPARE(run.exitCode, 0);
         const QStringList records = run.out.split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(records.size(), 1 + 1234);
