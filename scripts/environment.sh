@@ -2,6 +2,9 @@
 
 renshi_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Builds and test runs use every core; RENSHI_JOBS sets another count (a shared machine).
+renshi_jobs=${RENSHI_JOBS:-$(nproc)}
+
 # Chinese text needs a UTF-8 locale; C.UTF-8 is always there on Debian.
 renshi_use_utf8_locale() {
     if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then

@@ -61,7 +61,8 @@ bool TableAccountBook::HasAccountState() {
 
 SignInOutcome TableAccountBook::SignIn(const QString &jobNumber, const QString &password) {
     mustChange_.reset();
-    TTable people(QStringLiteral("Operators"));
+    // Named as the login window's table object, whose name its error boxes carry.
+    TTable people(QStringLiteral("Table1"));
     OpenPeople(people);
     SignInOutcome outcome;
     if (!people.Locate(Col::JobNo, jobNumber, loCaseInsensitive)) {

@@ -10,6 +10,8 @@ class Exception : public std::exception {
 public:
     explicit Exception(QString message);
     const QString &Message() const noexcept { return message_; }
+    // A message in whole sentences with their own closing punctuation: the box adds none.
+    virtual bool Punctuated() const noexcept { return false; }
     const char *what() const noexcept override { return utf8_.c_str(); }
 
 private:

@@ -96,7 +96,7 @@ QString TApplication::TitleFromProgramPath(const QString &path) {
 }
 
 void TApplication::ShowException(const Exception &error) {
-    ShowErrorText(error.Message());
+    boxes_.ShowError(error.Message(), error.Punctuated());
 }
 
 bool TApplication::Guard(const std::function<void()> &handler) {

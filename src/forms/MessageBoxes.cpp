@@ -67,11 +67,11 @@ void TMessageBoxes::ShowMessage(const QString &text) {
     Exec(box);
 }
 
-void TMessageBoxes::ShowError(const QString &text) {
+void TMessageBoxes::ShowError(const QString &text, bool asWritten) {
     QMessageBox box;
     box.setIcon(QMessageBox::Critical);
     box.setWindowTitle(programTitle_);
-    box.setText(ErrorText(text));
+    box.setText(asWritten ? text : ErrorText(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     Exec(box);

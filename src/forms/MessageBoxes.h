@@ -16,8 +16,9 @@ public:
     // The information box: no icon, the text and one button "确定". Modal; returns when
     // dismissed.
     void ShowMessage(const QString &text);
-    // The error box: stop icon, the text with a full stop where ErrorText puts one, OK.
-    void ShowError(const QString &text);
+    // The error box: stop icon, the text with a full stop where ErrorText puts one (none
+    // when `asWritten`: whole sentences with their own), OK.
+    void ShowError(const QString &text, bool asWritten = false);
     // The warning box, for what went wrong beside an action that went ahead: warning icon,
     // the text with a full stop where ErrorText puts one, OK.
     void ShowWarning(const QString &text);

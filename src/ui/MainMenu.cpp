@@ -88,6 +88,8 @@ void TForm2::CreateMainMenu() {
     N17 = AddEntry(N12, "N17", QStringLiteral("数据初始化"));
 
     N48 = AddGroup(MainMenu, "N48", QStringLiteral("帮助"));
+    // Every operator's way to the own password: 系统维护 is shown to few.
+    N50 = AddEntry(N48, "N50", QStringLiteral("修改密码"));
     N19 = AddEntry(N48, "N19", QStringLiteral("退出本系统"));
     N49 = N48->addSeparator();
     N49->setObjectName(QStringLiteral("N49"));

@@ -43,7 +43,8 @@ bool TOperatorDialog::Execute(const QString &caption, const AccountBook::Operato
         if (chosen < 0 && same(identities_[i]))
             chosen = i;
     }
-    ComboBox1->setCurrentIndex(chosen >= 0 ? chosen : (identities_.isEmpty() ? -1 : 0));
+    // A new operator's identity is the clerk's choice: none is offered ready-made.
+    ComboBox1->setCurrentIndex(chosen);
     Edit1->setText(row.jobNo);
     Edit1->setReadOnly(jobNoFixed);
     Edit2->setText(row.name);

@@ -44,7 +44,8 @@ public:
 
     // Shows the dialog modally, captioned `caption`, holding `row` (the job number
     // read-only when `jobNoFixed`) with `identities` to choose from; the identity of
-    // `row` is chosen, and offered first when the table lacks it. True when stored.
+    // `row` is chosen, and offered first when the table lacks it; a row without one has
+    // none chosen. True when stored.
     bool Execute(const QString &caption, const AccountBook::OperatorRow &row, bool jobNoFixed,
                  const QVector<IdentityChoice> &identities, const StoreStep &store);
 

@@ -4,6 +4,7 @@
 #include "Accounts.h"
 #include "Application.h"
 #include "DataDirectory.h"
+#include "EmptyDataDirectory.h"
 #include "Journal.h"
 #include "LimitRefusal.h"
 #include "NewPassword.h"
@@ -18,24 +19,6 @@ TForm1 *Form1 = nullptr;
 
 TForm1::TForm1() : TForm(QStringLiteral("Form1")) {
     CreateDesign();
-
-    OnActivate = [this](QObject *sender) { FormActivate(sender); };
-    SetOnKeyDown(Edit1, [this](QObject *sender, Word &key, TShiftState shift) {
-        Edit1KeyDown(sender, key, shift);
-    });
-    SetOnKeyDown(Edit2, [this](QObject *sender, Word &key, TShiftState shift) {
-        Edit2KeyDown(sender, key, shift);
-    });
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { Application->Guard([this] { Button1Click(Button1); }); });
-    // A push button that is not the default one ignores Enter; this one takes Enter like
-    // Space while it has the focus.
-    SetOnKeyDown(Button1, [this](QObject *, Word &key, TShiftState) {
-        if (key == VK_RETURN) {
-            key = 0;
-            Button1->click();
-        }
-    });
 }
 
 TForm1::~TForm1() = default;
@@ -50,8 +33,17 @@ AccountBook &TForm1::Book() {
 }
 
 void TForm1::FormActivate(QObject *) {
-    Table1->SetDatabaseName(DataDirectory());
-    Table1->Open();
+    const QString directory = DataDirectory();
+    Table1->SetDatabaseName(directory);
+    try {
+        Table1->Open();
+    } catch (const EDatabaseError &) {
+        // A place nobody has set up yet: the engine's word on the missing file does not
+        // say what to do.
+        if (HoldsNoTables(directory))
+            throw ENoTables(directory);
+        throw;
+    }
 }
 
 void TForm1::Edit1KeyDown(QObject *, Word &Key, TShiftState) {

@@ -1,6 +1,8 @@
-// The login window's design: its controls, places, colours and fonts.
+// The login window's design: its controls, places, colours and fonts, and the binding of
+// its handlers.
 #include "Unit1.h"
 
+#include "Application.h"
 #include "Look.h"
 #include "Table.h"
 
@@ -85,4 +87,22 @@ void TForm1::CreateDesign() {
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Button1);
     Edit1->setFocus();
+
+    OnActivate = [this](QObject *sender) { FormActivate(sender); };
+    SetOnKeyDown(Edit1, [this](QObject *sender, Word &key, TShiftState shift) {
+        Edit1KeyDown(sender, key, shift);
+    });
+    SetOnKeyDown(Edit2, [this](QObject *sender, Word &key, TShiftState shift) {
+        Edit2KeyDown(sender, key, shift);
+    });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Application->Guard([this] { Button1Click(Button1); }); });
+    // A push button that is not the default one ignores Enter; this one takes Enter like
+    // Space while it has the focus.
+    SetOnKeyDown(Button1, [this](QObject *, Word &key, TShiftState) {
+        if (key == VK_RETURN) {
+            key = 0;
+            Button1->click();
+        }
+    });
 }

@@ -36,7 +36,7 @@ public:
     QMenu *N12;
     QAction *N13, *N25, *N47, *N15, *N5, *N8, *N3, *N16, *N17;
     QMenu *N48;
-    QAction *N19, *N49, *N6;
+    QAction *N50, *N19, *N49, *N6; // N50: "修改密码" as N13, for every operator
 
     TStatusBar *StatusBar1;
     TTable *Table1; // the permission table, re-opened at every activation
@@ -44,7 +44,7 @@ public:
     void FormActivate(QObject *Sender);
     void N3Click(QObject *Sender);
     void N5Click(QObject *Sender);
-    void N13Click(QObject *Sender);
+    void N13Click(QObject *Sender); // "修改密码", under 系统维护 (N13) and 帮助 (N50)
     void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);
     void N8Click(QObject *Sender); // "数据浏览"
@@ -64,6 +64,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void CreateDesign();
     void CreateMainMenu();
     void CreateStatusBar();
     // Table1 closed and opened afresh on the permission table, on the row of the signed-in

@@ -13,9 +13,12 @@
 #include "Unit2.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 TForm3 *Form3 = nullptr;
+
+const QString TForm3::PermissionNoCaption = QStringLiteral("权限编号：");
 
 namespace {
 const QString kMaintenanceFlag = QStringLiteral("系统维护");
@@ -105,4 +108,10 @@ void TForm3::DeleteOperatorRow() {
         Application->ShowMessage(refusal.Message());
     }
     Table3->Refresh();
+}
+
+void TForm3::ShowPermissionNo() {
+    const TField *number =
+        Table1->Active() && !Table1->IsEmpty() ? Table1->FindField(Col::PermissionNo) : nullptr;
+    Label2->setText(PermissionNoCaption + (number ? number->AsString() : QString()));
 }

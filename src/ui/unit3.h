@@ -39,6 +39,9 @@ public:
     TDBCheckBox *DBCheckBox4;
     TDBCheckBox *DBCheckBox5;
     TDBCheckBox *DBCheckBox6;
+    QLabel *Label2; // "权限编号：" and the number of the row the boxes show
+
+    static const QString PermissionNoCaption; // "权限编号："
 
     void FormActivate(QObject *Sender);
     void FormClose(QObject *Sender, TCloseAction &Action);
@@ -54,6 +57,8 @@ private:
     void CreateDesign();
     // The viewing state (false) or the modifying state (true), set in the design's order.
     void SetModifying(bool modifying);
+    // Label2 brought to the permission row now current (no number while none is).
+    void ShowPermissionNo();
 };
 
 extern TForm3 *Form3;

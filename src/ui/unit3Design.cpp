@@ -100,6 +100,12 @@ void TForm3::CreateDesign() {
     DBCheckBox4 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("信息查询"), 142, 20);
     DBCheckBox5 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("报表打印"), 180, 20);
     DBCheckBox6 = MakeFlagBox(GroupBox1, DataSource1, QStringLiteral("系统维护"), 217, 21);
+    // Whose flags the boxes show: the number of the permission row, on the line of the
+    // group box's title, right of "权限".
+    Label2 = new QLabel(client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(460, 69, 82, 15);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The viewing state.
     GroupBox1->setEnabled(false);
@@ -126,4 +132,8 @@ void TForm3::CreateDesign() {
     DBGrid2->OnCellClick = [this](QObject *sender, int column) {
         DBGrid2CellClick(sender, column);
     };
+    connect(DataSource1, &TDataSource::StateChanged, this, &TForm3::ShowPermissionNo);
+    connect(DataSource1, &TDataSource::DataChanged, this, &TForm3::ShowPermissionNo);
+    connect(DataSource1, &TDataSource::FieldChanged, this, &TForm3::ShowPermissionNo);
+    ShowPermissionNo();
 }

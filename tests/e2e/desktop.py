@@ -296,11 +296,15 @@ class Desktop:
         return [bar.getChildAtIndex(i).name for i in range(bar.childCount)
                 if self.showing(bar.getChildAtIndex(i))]
 
+    def menu_items(self, window_title, caption):
+        return [item for item in self.descendants(self.window(window_title), pyatspi.ROLE_MENU_ITEM)
+                if item.name == caption]
+
     def menu_item(self, window_title, caption):
-        for item in self.descendants(self.window(window_title), pyatspi.ROLE_MENU_ITEM):
-            if item.name == caption:
-                return item
-        raise AssertionError("no menu item %r" % caption)
+        items = self.menu_items(window_title, caption)
+        if not items:
+            raise AssertionError("no menu item %r" % caption)
+        return items[0]
 
     # --- the program's own windows -------------------------------------------------
     def sign_in(self, job_no, password, timeout=30.0):
@@ -314,8 +318,10 @@ class Desktop:
     def choose(self, group, caption):
         """Opens the main menu's `group` and clicks its entry `caption`."""
         self.click_accessible(self.menu_item("Form2", group))
-        item = wait_for(lambda: (lambda i: i if self.showing(i) else None)(
-            self.menu_item("Form2", caption)), what="the %s menu to open" % group)
+        # A caption may stand in two groups ("修改密码"): the entry of the open one.
+        item = wait_for(lambda: next((i for i in self.menu_items("Form2", caption)
+                                      if self.showing(i)), None),
+                        what="the %s menu to open" % group)
         self.click_accessible(item)
 
     def control(self, role, caption, title="Form3"):

@@ -8,6 +8,7 @@
 #include "Password.h"
 #include "Schema.h"
 #include "Table.h"
+#include "TreeSnapshot.h"
 
 #include <QCoreApplication>
 #include <QProcess>

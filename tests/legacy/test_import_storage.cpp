@@ -4,6 +4,7 @@
 
 #include "AdminRun.h"
 #include "OldTables.h"
+#include "TreeSnapshot.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // login window, chooses a new one, and sees the menu groups of the imported permission
 // row.
 
+#include "AdminRun.h"
 #include "NewPassword.h"
 #include "OldTables.h"
 #include "ShellFixture.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 extern "C" {
@@ -16,14 +16,13 @@ extern "C" {
 }
 
 namespace {
-int Admin(const QStringList &args, QString *out = nullptr) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels); // list's errors go to stderr
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.waitForFinished(120000);
+int AdminExit(const QStringList &args, QString *out = nullptr) {
+    AdminRunOptions options;
+    options.mergeChannels = true; // list's errors go to stderr
+    const AdminRun run = RunAdmin(args, options);
     if (out)
-        *out = QString::fromUtf8(process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *out = run.out;
+    return run.exitCode;
 }
 } // namespace
 
@@ -56,7 +55,7 @@ private slots:
                  qPrintable(text));
         QString listed;
         // Every table is unreadable to renshi: each one points the way, and list fails.
-        QCOMPARE(Admin({"list", "--dir", shell->data->Path()}, &listed), 1);
+        QCOMPARE(AdminExit({"list", "--dir", shell->data->Path()}, &listed), 1);
         QVERIFY2(listed.contains(QStringLiteral("权限.db")) &&
                      listed.count(QStringLiteral("renshi-admin import-legacy")) == 3,
                  qPrintable(listed));
@@ -67,7 +66,7 @@ private slots:
         QVERIFY(WriteOldTables(old.path(),
                                {{"A01", QStringLiteral("旧口令"), "张三", "A1", "系统管理员"},
                                 {"b02", "", "李四", "B2", "人事专员"}}));
-        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        QCOMPARE(AdminExit({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
         Form1->FormActivate(Form1);
         // The old password was kept in clear text: it signs in once, and a new one must be
         // chosen before the main window shows.
@@ -95,7 +94,7 @@ private slots:
     void importedAccountWithoutPasswordTakesOnlyTheEmptyOne() {
         QTemporaryDir old;
         QVERIFY(WriteOldTables(old.path(), {{"b02", "", "李四", "B2", "人事专员"}}));
-        QCOMPARE(Admin({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
+        QCOMPARE(AdminExit({"import-legacy", old.path(), "--dir", shell->data->Path()}), 0);
         Form1->FormActivate(Form1);
         Shell::SignIn("b02", "x");
         QCOMPARE(shell->boxes.Count(), 1); // wrong password

@@ -2,7 +2,7 @@
 // runs it; what it stored is read back through table objects.
 
 #include "../data/TableFixture.h"
-#include "CopyForOthers.h"
+#include "AdminRun.h"
 #include "FaultFixture.h"
 #include "Password.h"
 #include "Schema.h"
@@ -23,36 +23,13 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString ToolPath() {
-    return QCoreApplication::applicationDirPath() + "/renshi-admin";
-}
-
-Run Admin(const QStringList &args, const QByteArray &input = {}) {
-    QProcess process;
-    process.start(ToolPath(), args);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = AdminRun;
 
 // Runs the tool on a pseudo-terminal and types each answer once its prompt has appeared
 // (echo is switched off with a flush, so typing ahead would be lost). Returns everything
 // the terminal showed.
 Run AdminOnTerminal(const QStringList &args, const QList<QPair<QByteArray, QByteArray>> &answers) {
-    QList<QByteArray> argv{QFile::encodeName(ToolPath())};
+    QList<QByteArray> argv{QFile::encodeName(AdminPath())};
     for (const QString &arg : args)
         argv << arg.toUtf8();
     std::vector<char *> pointers;
@@ -134,50 +111,12 @@ QString HashOf(const QString &dir, const QString &jobNo) {
     return "<no such operator>";
 }
 
-// Runs the tool as the unprivileged user "nobody" when the tests run as root, so that file
-// modes apply to it. Only the exit code and standard error are kept.
-Run AdminAsNobody(const QStringList &args) {
-    QList<QByteArray> argv{
-        QFile::encodeName(geteuid() == 0 ? CopyForOthers(ToolPath()) : ToolPath())};
-    for (const QString &arg : args)
-        argv << arg.toUtf8();
-    std::vector<char *> pointers;
-    for (QByteArray &arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(channel[1], STDERR_FILENO);
-        close(channel[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(126);
-        execv(pointers[0], pointers.data());
-        _exit(127);
-    }
-    close(channel[1]);
-    QByteArray err;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
-        err.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = QString::fromUtf8(err);
-    return run;
-}
-
 // Starts every command at once, each with its standard input, and waits for all.
 QVector<Run> AdminAtOnce(const QVector<QStringList> &commands, const QByteArray &input) {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QStringList &args : commands) {
         processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(ToolPath(), args);
+        processes.back()->start(AdminPath(), args);
     }
     QVector<Run> runs;
     for (auto &process : processes) {
@@ -217,7 +156,7 @@ class TestAdmin : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(QFileInfo(ToolPath()).isExecutable(), qPrintable(ToolPath() + " not built"));
+        QVERIFY2(QFileInfo(AdminPath()).isExecutable(), qPrintable(AdminPath() + " not built"));
     }
     void init() {
         temp_.reset(new QTemporaryDir);
@@ -957,7 +896,7 @@ private slots:
         QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadOther | QFile::ExeOther);
         QFile::setPermissions(dir_ + "/人员.db", QFile::WriteOwner);
-        const Run run = AdminAsNobody({"list", "--dir", dir_});
+        const Run run = Admin({"list", "--dir", dir_}, {}, /*asNobody=*/true);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("人员.db") && run.err.contains(strerror(EACCES)),
                  qPrintable(run.err));

@@ -4,6 +4,7 @@
 // data directory, the way an administrator runs it; what it stored is read back with SQL.
 
 #include "../data/TableFixture.h"
+#include "AdminRun.h"
 #include "CopyForOthers.h"
 #include "Journal.h"
 #include "Password.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,39 +20,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString ToolPath() {
-    return QCoreApplication::applicationDirPath() + "/renshi-admin";
-}
-
-// Runs the tool; `asNobody`: as the unprivileged user "nobody" when the tests run as
-// root, so that file modes apply to it.
-Run Admin(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
-    QProcess process;
-    const bool switchUser = asNobody && geteuid() == 0;
-    if (switchUser) {
-        process.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(126);
-        });
-    }
-    process.start(switchUser ? CopyForOthers(ToolPath()) : ToolPath(), args);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = AdminRun;
 
 // Every file's bytes, to show that a refused or needless run changed nothing.
 QMap<QString, QByteArray> Snapshot(const QString &dir) {
@@ -132,7 +100,7 @@ class AdminAccounts : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(QFileInfo(ToolPath()).isExecutable(), qPrintable(ToolPath() + " not built"));
+        QVERIFY2(QFileInfo(AdminPath()).isExecutable(), qPrintable(AdminPath() + " not built"));
     }
     void init() {
         temp_.reset(new QTemporaryDir);

@@ -2,31 +2,18 @@
 // folder said on standard output, the tables back as they were, and the refusals with
 // their exit codes, changing nothing.
 
+#include "AdminRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run Admin(const QStringList &args) {
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using Run = AdminRun;
 
 // The folder the last line of a backup's output names.
 QString FolderSaid(const QString &out) {

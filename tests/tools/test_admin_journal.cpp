@@ -5,14 +5,13 @@
 // process on a temporary data directory; the journal is read back with SQL.
 
 #include "../data/TableFixture.h"
-#include "CopyForOthers.h"
+#include "AdminRun.h"
 #include "Journal.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QSysInfo>
@@ -24,43 +23,17 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-    QString Out() const { return QString::fromUtf8(out); }
-};
-
-QString ToolPath() {
-    return QCoreApplication::applicationDirPath() + "/renshi-admin";
-}
+using Run = AdminRun;
 
 // Runs the tool in a time zone eight hours east of UTC without summer time, so that local
 // times read the same wherever the tests run. `asNobody`: as the unprivileged user
 // "nobody" when the tests run as root, so that file modes apply to it.
-Run Admin(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", "CST-8");
-    process.setProcessEnvironment(env);
-    const bool switchUser = asNobody && geteuid() == 0;
-    if (switchUser) {
-        process.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(126);
-        });
-    }
-    process.start(switchUser ? CopyForOthers(ToolPath()) : ToolPath(), args);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+Run AdminEast(const QStringList &args, const QByteArray &input = {}, bool asNobody = false) {
+    AdminRunOptions options;
+    options.input = input;
+    options.asNobody = asNobody;
+    options.env.insert("TZ", "CST-8");
+    return RunAdmin(args, options);
 }
 
 QMap<QString, QByteArray> Snapshot(const QString &dir) {
@@ -105,11 +78,11 @@ class AdminJournal : public QObject {
 
     // The four tables, the identity A1 and the operator bob.
     void Tables() {
-        QCOMPARE(Admin({"init", dir_}).exitCode, 0);
-        QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
-        QCOMPARE(Admin({"add-operator", "--dir", dir_, "bob", "鲍勃", "A1", "系统管理员",
-                        "--password-stdin"},
-                       "Old-Pass-4821\n")
+        QCOMPARE(AdminEast({"init", dir_}).exitCode, 0);
+        QCOMPARE(AdminEast({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
+        QCOMPARE(AdminEast({"add-operator", "--dir", dir_, "bob", "鲍勃", "A1", "系统管理员",
+                            "--password-stdin"},
+                           "Old-Pass-4821\n")
                      .exitCode,
                  0);
     }
@@ -136,7 +109,7 @@ class AdminJournal : public QObject {
 
     // The 对象 of each row `journal` printed, in its order, the header line checked.
     static QStringList Targets(const Run &run) {
-        QStringList lines = run.Out().split('\n', Qt::SkipEmptyParts);
+        QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         if (lines.isEmpty() ||
             lines.takeFirst() != "时间\t工作站\t系统用户\t操作员\t事件\t对象\t内容")
             return {"<no header>"};
@@ -148,7 +121,7 @@ class AdminJournal : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(QFileInfo(ToolPath()).isExecutable(), qPrintable(ToolPath() + " not built"));
+        QVERIFY2(QFileInfo(AdminPath()).isExecutable(), qPrintable(AdminPath() + " not built"));
     }
     void init() {
         temp_.reset(new QTemporaryDir);
@@ -201,13 +174,13 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, record);
         Tables();
-        QCOMPARE(Admin({"set-permissions", "--dir", dir_, "A1", "人事档案=True", "系统维护=True",
-                        "人员管理=False"})
+        QCOMPARE(AdminEast({"set-permissions", "--dir", dir_, "A1", "人事档案=True",
+                            "系统维护=True", "人员管理=False"})
                      .exitCode,
                  0);
         const QStringList before = Records();
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        const Run run = Admin(args, input);
+        const Run run = AdminEast(args, input);
         QCOMPARE(run.exitCode, record.isEmpty() ? 1 : 0);
         QStringList added = Records().mid(before.size());
         QCOMPARE(added, record.isEmpty() ? QStringList() : QStringList{"renshi-admin|" + record});
@@ -260,7 +233,7 @@ private slots:
         QVERIFY(QFile::setPermissions(JournalPath(), QFileDevice::Permissions(0x4444)));
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
         const auto before = Snapshot(dir_);
-        const Run run = Admin(args, input, true);
+        const Run run = AdminEast(args, input, true);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("日志"), qPrintable(run.err));
         QCOMPARE(Snapshot(dir_), before);
@@ -298,7 +271,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, targets);
         FiveRows();
-        const Run run = Admin(QStringList{"journal", "--dir", dir_} + options);
+        const Run run = AdminEast(QStringList{"journal", "--dir", dir_} + options);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(Targets(run), targets);
         QCOMPARE(run.err, QString());
@@ -333,10 +306,10 @@ private slots:
         QFETCH(QString, message);
         FiveRows();
         const auto before = Snapshot(dir_);
-        const Run run = Admin(QStringList{"journal", "--dir", dir_} + options);
+        const Run run = AdminEast(QStringList{"journal", "--dir", dir_} + options);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith("renshi-admin: " + message), qPrintable(run.err));
-        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.bytes, QByteArray());
         QCOMPARE(Snapshot(dir_), before);
     }
 
@@ -368,9 +341,9 @@ private slots:
         QStringList args{"journal", "--dir", dir_};
         if (csv)
             args << "--csv";
-        const Run run = Admin(args);
+        const Run run = AdminEast(args);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, expected);
+        QCOMPARE(run.bytes, expected);
     }
 
     // --prune-before deletes the rows older than the moment and nothing else, and records
@@ -396,7 +369,7 @@ private slots:
         QFETCH(QString, record);
         FiveRows();
         const auto files = Snapshot(dir_);
-        const Run run = Admin({"journal", "--dir", dir_, "--prune-before", before});
+        const Run run = AdminEast({"journal", "--dir", dir_, "--prune-before", before});
         if (record.isEmpty()) {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains("将来"), qPrintable(run.err));
@@ -450,10 +423,9 @@ private slots:
         }
         const auto before = Snapshot(dir_);
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        const Run run = Admin(args);
+        const Run run = AdminEast(args);
         QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2((exitCode == 0 ? run.Out() : run.err).contains(said),
-                 qPrintable(run.Out() + run.err));
+        QVERIFY2((exitCode == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
         if (exitCode != 0) {
             QCOMPARE(Snapshot(dir_), before);
             return;
@@ -473,16 +445,15 @@ private slots:
 
         // Run again, upgrade finds the journal there and writes nothing.
         const auto made = Snapshot(dir_);
-        const Run again = Admin({"upgrade", "--dir", dir_});
+        const Run again = AdminEast({"upgrade", "--dir", dir_});
         QCOMPARE(again.exitCode, 0);
-        QVERIFY2(again.Out().contains("日志.db 已有，不用添加"), qPrintable(again.Out()));
+        QVERIFY2(again.out.contains("日志.db 已有，不用添加"), qPrintable(again.out));
         QCOMPARE(Snapshot(dir_), made);
-        const Run list = Admin({"list", "--dir", dir_});
+        const Run list = AdminEast({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(
-            list.Out().contains(QStringLiteral("日志.db（%1 行，renshi-admin journal 列出各行）")
-                                    .arg(Records().size())),
-            qPrintable(list.Out()));
+        QVERIFY2(list.out.contains(QStringLiteral("日志.db（%1 行，renshi-admin journal 列出各行）")
+                                       .arg(Records().size())),
+                 qPrintable(list.out));
     }
 
     // What each making command records: demo its rows, upgrade what it added.
@@ -521,7 +492,7 @@ private slots:
             CreateTableFile(dir_ + "/", PermissionTable());
         }
         args.replaceInStrings(QRegularExpression("^@$"), dir_);
-        QCOMPARE(Admin(args).exitCode, 0);
+        QCOMPARE(AdminEast(args).exitCode, 0);
         QStringList expected;
         for (const QString &record : records)
             expected << "renshi-admin|" + QString(record).replace("|@|", "|" + dir_ + "/|");
@@ -532,8 +503,8 @@ private slots:
     void aLongFolderKeepsItsEnd() {
         const QString deep = dir_ + "/" + QString(40, QChar(0x6863)) + "/最后一层";
         QVERIFY(QDir().mkpath(deep));
-        QCOMPARE(Admin({"init", deep}).exitCode, 0);
-        QCOMPARE(Admin({"journal", "--dir", deep, "--prune-before", "2026-01-01"}).exitCode, 0);
+        QCOMPARE(AdminEast({"init", deep}).exitCode, 0);
+        QCOMPARE(AdminEast({"journal", "--dir", deep, "--prune-before", "2026-01-01"}).exitCode, 0);
         const QString target = fixture::Column(deep + "/日志.db", "SELECT 对象 FROM 日志").value(0);
         QVERIFY2(target.startsWith("…") && target.endsWith("档档档/最后一层/"), qPrintable(target));
         // As long as the column lets it be, counted as the column counts (GB18030 bytes).
@@ -547,12 +518,12 @@ private slots:
         CreateTableFile(dir_ + "/", PersonnelTable());
         CreateTableFile(dir_ + "/", IdentityTable());
         CreateTableFile(dir_ + "/", PermissionTable());
-        QCOMPARE(Admin({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
-        const Run list = Admin({"list", "--dir", dir_});
+        QCOMPARE(AdminEast({"add-identity", "--dir", dir_, "A1", "系统管理员"}).exitCode, 0);
+        const Run list = AdminEast({"list", "--dir", dir_});
         QCOMPARE(list.exitCode, 0);
-        QVERIFY2(list.Out().endsWith("日志表不存在；renshi-admin upgrade 可以添加\n"),
-                 qPrintable(list.Out()));
-        const Run journal = Admin({"journal", "--dir", dir_});
+        QVERIFY2(list.out.endsWith("日志表不存在；renshi-admin upgrade 可以添加\n"),
+                 qPrintable(list.out));
+        const Run journal = AdminEast({"journal", "--dir", dir_});
         QCOMPARE(journal.exitCode, 1);
         QVERIFY2(journal.err.contains("upgrade"), qPrintable(journal.err));
         QVERIFY(!QFile::exists(JournalPath()));
@@ -566,9 +537,9 @@ private slots:
                       "1234) INSERT INTO 日志 SELECT strftime('%Y-%m-%dT%H:%M:%f', "
                       "'2026-01-01', '+' || i || ' seconds') || 'Z', 'desk', 'clerk', 'boss', "
                       "'登录成功', 'r' || i, '' FROM n");
-        const Run run = Admin({"journal", "--dir", dir_, "--csv"});
+        const Run run = AdminEast({"journal", "--dir", dir_, "--csv"});
         QCOMPARE(run.exitCode, 0);
-        const QStringList records = run.Out().split("\r\n", Qt::SkipEmptyParts);
+        const QStringList records = run.out.split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(records.size(), 1 + 1234);
         for (int i = 1; i <= 1234; ++i)
             QCOMPARE(records[i].section(',', 5, 5), QStringLiteral("r%1").arg(i));

@@ -4,30 +4,24 @@
 // program's own, dropped at the end with all they own.
 
 #include "../data/TableFixture.h"
+#include "AdminRun.h"
 #include "DataStore.h"
 #include "SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QString out;
-};
+using Run = AdminRun;
 
-Run Admin(const QStringList &args, const QByteArray &input = {}) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + "/renshi-admin", args);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+// Standard error and output together, as a terminal shows them.
+Run AdminMerged(const QStringList &args, const QByteArray &input = {}) {
+    AdminRunOptions options;
+    options.input = input;
+    options.mergeChannels = true;
+    return RunAdmin(args, options);
 }
 } // namespace
 
@@ -45,7 +39,9 @@ private:
     static QString Owner() {
         return QStringLiteral("admin_owner_%1").arg(QCoreApplication::applicationPid());
     }
-    Run ServerInit() { return Admin({"server-init", "--dir", Dir(), "--owner", Owner(), Desk()}); }
+    Run ServerInit() {
+        return AdminMerged({"server-init", "--dir", Dir(), "--owner", Owner(), Desk()});
+    }
     QString Count(const QString &table) {
         PGconn *conn = fixture::server::Connect();
         PGresult *result = PQexec(conn, ("SELECT count(*) FROM " + QuotedIdentifier(schema_) + '.' +
@@ -111,15 +107,16 @@ private:
     // The identity A1 with the right of system maintenance, Boss (a password) and Clerk
     // (none), added through the owner's directory.
     void AddOperators() {
-        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
-        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode, 0);
-        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "Boss", "老板", "A1", "管理员",
-                        "--password-stdin"},
-                       "Boss-pass-123\n")
+        QCOMPARE(AdminMerged({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        QCOMPARE(AdminMerged({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode,
+                 0);
+        QCOMPARE(AdminMerged({"add-operator", "--dir", Dir(), "Boss", "老板", "A1", "管理员",
+                              "--password-stdin"},
+                             "Boss-pass-123\n")
                      .exitCode,
                  0);
-        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "Clerk", "职员", "A1", "管理员",
-                        "--no-password"})
+        QCOMPARE(AdminMerged({"add-operator", "--dir", Dir(), "Clerk", "职员", "A1", "管理员",
+                              "--no-password"})
                      .exitCode,
                  0);
     }
@@ -161,17 +158,17 @@ private slots:
         const Run second = ServerInit();
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已有")), qPrintable(second.out));
-        const Run upgrade = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        const Run upgrade = AdminMerged({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
         QCOMPARE(upgrade.exitCode, 1);
         QVERIFY2(upgrade.out.contains(QStringLiteral("已经升级过；什么也没有建")),
                  qPrintable(upgrade.out));
         // Every other command works there; list says which store it read.
-        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
-        const Run list = Admin({"list", "--dir", Dir()});
+        QCOMPARE(AdminMerged({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        const Run list = AdminMerged({"list", "--dir", Dir()});
         QVERIFY2(list.out.contains(QStringLiteral("存储：数据库服务器")) &&
                      list.out.contains(QStringLiteral("编号=A1")),
                  qPrintable(list.out));
-        QCOMPARE(Admin({"init", "--dir", Dir()}).exitCode, 1); // no files beside the server
+        QCOMPARE(AdminMerged({"init", "--dir", Dir()}).exitCode, 1); // no files beside the server
         QVERIFY(!QFile::exists(Dir() + QStringLiteral("人员.db")));
     }
 
@@ -186,15 +183,15 @@ private slots:
                                         {"set-permissions", "--dir", dir, "A1", "系统维护=True"},
                                         {"add-identity", "--dir", dir, "C1", "职员"},
                                         {"set-permissions", "--dir", dir, "C1", "系统维护=False"}})
-            QCOMPARE(Admin(args).exitCode, 0);
-        QCOMPARE(Admin({"add-operator", "--dir", dir, "boss", "老板", "A1", "管理员",
-                        "--password-stdin"},
-                       "Boss-pass-123\n")
+            QCOMPARE(AdminMerged(args).exitCode, 0);
+        QCOMPARE(AdminMerged({"add-operator", "--dir", dir, "boss", "老板", "A1", "管理员",
+                              "--password-stdin"},
+                             "Boss-pass-123\n")
                      .exitCode,
                  0);
-        QCOMPARE(Admin({"add-operator", "--dir", dir, "clerk", "职员甲", "C1", "职员",
-                        "--password-stdin"},
-                       "Clerk-pass-456\n")
+        QCOMPARE(AdminMerged({"add-operator", "--dir", dir, "clerk", "职员甲", "C1", "职员",
+                              "--password-stdin"},
+                             "Clerk-pass-456\n")
                      .exitCode,
                  0);
         QTemporaryDir desk;
@@ -239,7 +236,7 @@ private slots:
              "编号=X1"},
         };
         for (const Step &step : steps) {
-            const Run run = Admin(step.args, step.input);
+            const Run run = AdminMerged(step.args, step.input);
             QVERIFY2(run.exitCode == step.exitCode && run.out.contains(step.shows),
                      qPrintable(step.args.join(' ') + QStringLiteral(" → ") +
                                 QString::number(run.exitCode) + QLatin1Char(' ') + run.out));
@@ -260,7 +257,7 @@ private slots:
     // before anything is written.
     void demoFillsTheServersEmptyTables() {
         WriteService();
-        const Run withoutTables = Admin({"demo", Dir()});
+        const Run withoutTables = AdminMerged({"demo", Dir()});
         QCOMPARE(withoutTables.exitCode, 1);
         QVERIFY2(withoutTables.out.contains(QStringLiteral("server-init")),
                  qPrintable(withoutTables.out));
@@ -268,8 +265,8 @@ private slots:
         QCOMPARE(Count(QStringLiteral("身份")), QStringLiteral("<no table>"));
 
         QCOMPARE(ServerInit().exitCode, 0);
-        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "X1", "临时"}).exitCode, 0);
-        const Run oneTableHoldsRows = Admin({"demo", Dir()});
+        QCOMPARE(AdminMerged({"add-identity", "--dir", Dir(), "X1", "临时"}).exitCode, 0);
+        const Run oneTableHoldsRows = AdminMerged({"demo", Dir()});
         QCOMPARE(oneTableHoldsRows.exitCode, 1);
         QVERIFY2(oneTableHoldsRows.out.contains(QStringLiteral("已有数据")),
                  qPrintable(oneTableHoldsRows.out));
@@ -280,12 +277,12 @@ private slots:
         PGconn *conn = fixture::server::Connect();
         fixture::server::Run(conn, "DELETE FROM " + QuotedIdentifier(schema_) + ".\"身份\"");
         PQfinish(conn);
-        const Run demo = Admin({"demo", Dir()});
+        const Run demo = AdminMerged({"demo", Dir()});
         QCOMPARE(demo.exitCode, 0);
         for (const QString &table : QStringList{"人员", "身份", "权限"})
             QCOMPARE(Count(table), QStringLiteral("3"));
         QVERIFY(QDir(Dir()).entryList({"*.db"}).isEmpty());
-        const Run list = Admin({"list", "--dir", Dir()});
+        const Run list = AdminMerged({"list", "--dir", Dir()});
         QVERIFY2(list.out.contains(QStringLiteral("存储：数据库服务器")) &&
                      list.out.contains(QStringLiteral("编号=hr01")),
                  qPrintable(list.out));
@@ -333,7 +330,7 @@ private slots:
         const QString rows = DefaultColumns();
 
         const QStringList upgrade{"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()};
-        const Run first = Admin(upgrade);
+        const Run first = AdminMerged(upgrade);
         QCOMPARE(first.exitCode, 0);
         for (const QString &text : said)
             QVERIFY2(first.out.contains(text), qPrintable(first.out));
@@ -341,14 +338,14 @@ private slots:
         QCOMPARE(DefaultColumns(), rows);
         QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\" WHERE \"须改口令\""), mustChange);
 
-        const Run second = Admin(upgrade);
+        const Run second = AdminMerged(upgrade);
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已经升级过；什么也没有建")),
                  qPrintable(second.out));
         QCOMPARE(DefaultColumns(), rows);
         QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\" WHERE \"须改口令\""), mustChange);
         // The upgraded table serves the account commands at once.
-        QCOMPARE(Admin({"unlock", "--dir", Dir(), "boss"}).exitCode, 0);
+        QCOMPARE(AdminMerged({"unlock", "--dir", Dir(), "boss"}).exitCode, 0);
     }
 
     // A server whose functions an earlier version made: upgrade makes them anew, the
@@ -366,7 +363,7 @@ private slots:
 
         // The owner given differs from the one that owns the functions: the owner stays.
         const QStringList upgrade{"upgrade", "--dir", Dir(), Desk()};
-        const Run first = Admin(upgrade);
+        const Run first = AdminMerged(upgrade);
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.out.contains(QStringLiteral("已按本版重建")), qPrintable(first.out));
         QCOMPARE(Value("SELECT " + locate), QStringLiteral("t"));
@@ -375,7 +372,7 @@ private slots:
                  Owner());
         QCOMPARE(Value("SELECT count(*) FROM {S}.\"人员\""), QStringLiteral("2"));
 
-        const Run second = Admin(upgrade);
+        const Run second = AdminMerged(upgrade);
         QCOMPARE(second.exitCode, 1);
         QVERIFY2(second.out.contains(QStringLiteral("已经升级过")), qPrintable(second.out));
     }
@@ -412,7 +409,7 @@ private slots:
              "已修改操作员 Clerk 的口令，下次登录时须设置新口令"},
         };
         for (const Step &step : steps) {
-            const Run run = Admin(step.args, step.input);
+            const Run run = AdminMerged(step.args, step.input);
             QVERIFY2(run.exitCode == step.exitCode && run.out.contains(step.shows),
                      qPrintable(step.args.join(' ') + QStringLiteral(" → ") +
                                 QString::number(run.exitCode) + QLatin1Char(' ') + run.out));
@@ -422,13 +419,13 @@ private slots:
                  QStringLiteral("Boss/f/0/-,Clerk/t/0/-"));
 
         DropAccountState();
-        const Run without = Admin({"unlock", "--dir", Dir(), "boss"});
+        const Run without = AdminMerged({"unlock", "--dir", Dir(), "boss"});
         QCOMPARE(without.exitCode, 1);
         QVERIFY2(without.out.contains(QStringLiteral(
                      "服务器上的数据表 人员 缺少账户状态列（须改口令、失败次数、锁定至、最近登录、"
                      "最近工作站），没有失败次数和锁定可清；renshi-admin upgrade 可以加上")),
                  qPrintable(without.out));
-        const Run list = Admin({"list", "--dir", Dir()});
+        const Run list = AdminMerged({"list", "--dir", Dir()});
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.contains(QStringLiteral("（人员.db 缺少账户状态列")),
                  qPrintable(list.out));
@@ -457,7 +454,7 @@ private slots:
         QFETCH(QString, files);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
-        QCOMPARE(Admin({"demo", Dir()}).exitCode, 0);
+        QCOMPARE(AdminMerged({"demo", Dir()}).exitCode, 0);
         const QString people = Dir() + QStringLiteral("人员.db");
         if (files == "asked")
             fixture::Exec(people, "UPDATE 人员 SET 须改口令 = 1 WHERE 编号 = 'hr01'");
@@ -474,7 +471,7 @@ private slots:
         QCOMPARE(ServerInit().exitCode, 0);
         if (!serverHasState)
             DropAccountState();
-        const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
+        const Run migrate = AdminMerged({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(migrate.exitCode, exitCode);
         QVERIFY2(migrate.out.contains(said), qPrintable(migrate.out));
         QCOMPARE(Count(QStringLiteral("人员")), exitCode == 0 ? "3" : "0");
@@ -489,13 +486,13 @@ private slots:
     }
 
     void migrateCopiesTheFilesAndPutsThemAside() {
-        QCOMPARE(Admin({"demo", Dir()}).exitCode, 0);
+        QCOMPARE(AdminMerged({"demo", Dir()}).exitCode, 0);
         WriteService();
         // Without the server's tables: refused, the files stay.
-        QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
+        QCOMPARE(AdminMerged({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QVERIFY(QFile::exists(Dir() + QStringLiteral("人员.db")));
         QCOMPARE(ServerInit().exitCode, 0);
-        const Run migrate = Admin({"migrate-to-server", "--dir", Dir()});
+        const Run migrate = AdminMerged({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(migrate.exitCode, 0);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
         QCOMPARE(Count(QStringLiteral("权限")), QStringLiteral("3"));
@@ -512,12 +509,12 @@ private slots:
             qPrintable(records));
         QCOMPARE(Count(QStringLiteral("日志")), QStringLiteral("10"));
         // The directory now names the server alone; the operators sign in from there.
-        const Run list = Admin({"list", "--dir", Dir()});
+        const Run list = AdminMerged({"list", "--dir", Dir()});
         QVERIFY2(list.out.contains(QStringLiteral("编号=admin")), qPrintable(list.out));
         // Files again, and the server's tables hold rows: refused, nothing added.
         for (const QString &file : QDir(Dir() + aside.first()).entryList({"*.db"}))
             QVERIFY(QFile::copy(Dir() + aside.first() + '/' + file, Dir() + file));
-        QCOMPARE(Admin({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
+        QCOMPARE(AdminMerged({"migrate-to-server", "--dir", Dir()}).exitCode, 1);
         QCOMPARE(Count(QStringLiteral("人员")), QStringLiteral("3"));
         QCOMPARE(Count(QStringLiteral("日志")), QStringLiteral("10"));
         QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 4);
@@ -526,7 +523,7 @@ private slots:
         for (const char *table : {"\"人员\"", "\"身份\""})
             fixture::server::Run(conn, "DELETE FROM " + QuotedIdentifier(schema_) + '.' + table);
         PQfinish(conn);
-        const Run lastHoldsRows = Admin({"migrate-to-server", "--dir", Dir()});
+        const Run lastHoldsRows = AdminMerged({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(lastHoldsRows.exitCode, 1);
         QVERIFY2(
             lastHoldsRows.out.contains(QStringLiteral("数据表 权限 中已有数据；迁移只往空表里写，"
@@ -537,7 +534,7 @@ private slots:
         QCOMPARE(QDir(Dir()).entryList({"*.db"}).size(), 4);
         // Files with a journal onto a server without one: refused, nothing copied.
         Sql("DROP TABLE {S}.\"日志\"");
-        const Run noJournal = Admin({"migrate-to-server", "--dir", Dir()});
+        const Run noJournal = AdminMerged({"migrate-to-server", "--dir", Dir()});
         QCOMPARE(noJournal.exitCode, 1);
         QVERIFY2(noJournal.out.contains(QStringLiteral("服务器上却没有日志表")),
                  qPrintable(noJournal.out));
@@ -551,31 +548,32 @@ private slots:
     void journalOnTheServer() {
         WriteService();
         QCOMPARE(ServerInit().exitCode, 0);
-        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
-        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode, 0);
+        QCOMPARE(AdminMerged({"add-identity", "--dir", Dir(), "A1", "管理员"}).exitCode, 0);
+        QCOMPARE(AdminMerged({"set-permissions", "--dir", Dir(), "A1", "系统维护=True"}).exitCode,
+                 0);
         QCOMPARE(Records(), QStringLiteral("renshi-admin|新增身份|A1|名称：管理员,"
                                            "renshi-admin|修改权限|A1|人事档案：空→空；报表打印：空→"
                                            "空；工资管理：空→空；系统维护：空→True；信息查询：空→"
                                            "空；人员管理：空→空"));
-        const Run all = Admin({"journal", "--dir", Dir()});
+        const Run all = AdminMerged({"journal", "--dir", Dir()});
         QCOMPARE(all.exitCode, 0);
         QStringList lines = all.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[1].contains("\t新增身份\tA1\t") && lines[2].contains("\t修改权限\tA1\t"),
                  qPrintable(all.out));
-        const Run chosen =
-            Admin({"journal", "--dir", Dir(), "--event", "修改权限", "--operator", "RENSHI-ADMIN"});
+        const Run chosen = AdminMerged(
+            {"journal", "--dir", Dir(), "--event", "修改权限", "--operator", "RENSHI-ADMIN"});
         QCOMPARE(chosen.out.count('\n'), 2);
-        const Run list = Admin({"list", "--dir", Dir()});
+        const Run list = AdminMerged({"list", "--dir", Dir()});
         QVERIFY2(list.out.contains(QStringLiteral("日志.db（2 行，")), qPrintable(list.out));
 
         QTemporaryDir desk;
         const QString d = desk.path() + QLatin1Char('/');
         WriteService(d, Desk());
-        const Run unsigned_ = Admin({"journal", "--dir", d});
+        const Run unsigned_ = AdminMerged({"journal", "--dir", d});
         QCOMPARE(unsigned_.exitCode, 1);
         QVERIFY2(unsigned_.out.contains(QStringLiteral("须先登录")), qPrintable(unsigned_.out));
-        const Run deskPrune = Admin({"journal", "--dir", d, "--prune-before", "2026-01-01"});
+        const Run deskPrune = AdminMerged({"journal", "--dir", d, "--prune-before", "2026-01-01"});
         QCOMPARE(deskPrune.exitCode, 1);
         QVERIFY2(deskPrune.out.contains(QStringLiteral("不能删除日志的行")),
                  qPrintable(deskPrune.out));
@@ -584,25 +582,26 @@ private slots:
         QTest::qWait(1100);
         const QString cutoff =
             QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ss") + QLatin1Char('Z');
-        const Run prune = Admin({"journal", "--dir", Dir(), "--prune-before", cutoff});
+        const Run prune = AdminMerged({"journal", "--dir", Dir(), "--prune-before", cutoff});
         QCOMPARE(prune.exitCode, 0);
         QCOMPARE(Records(), QStringLiteral("renshi-admin|清理日志|%1|行数：2；早于：%2.000Z")
                                 .arg(Dir(), cutoff.chopped(1)));
 
         // Through the server's functions: read by an operator who may enter 系统维护 only.
-        QCOMPARE(Admin({"add-identity", "--dir", Dir(), "C1", "职员"}).exitCode, 0);
-        QCOMPARE(Admin({"set-permissions", "--dir", Dir(), "C1", "系统维护=False"}).exitCode, 0);
-        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "boss", "老板", "A1", "管理员",
-                        "--password-stdin"},
-                       "Boss-pass-123\n")
+        QCOMPARE(AdminMerged({"add-identity", "--dir", Dir(), "C1", "职员"}).exitCode, 0);
+        QCOMPARE(AdminMerged({"set-permissions", "--dir", Dir(), "C1", "系统维护=False"}).exitCode,
+                 0);
+        QCOMPARE(AdminMerged({"add-operator", "--dir", Dir(), "boss", "老板", "A1", "管理员",
+                              "--password-stdin"},
+                             "Boss-pass-123\n")
                      .exitCode,
                  0);
-        QCOMPARE(Admin({"add-operator", "--dir", Dir(), "clerk", "职员甲", "C1", "职员",
-                        "--password-stdin"},
-                       "Clerk-pass-456\n")
+        QCOMPARE(AdminMerged({"add-operator", "--dir", Dir(), "clerk", "职员甲", "C1", "职员",
+                              "--password-stdin"},
+                             "Clerk-pass-456\n")
                      .exitCode,
                  0);
-        const Run maintainer = Admin(
+        const Run maintainer = AdminMerged(
             {"journal", "--dir", d, "--as", "boss", "--password-stdin", "--event", "新增工号"},
             "Boss-pass-123\n");
         QCOMPARE(maintainer.exitCode, 0);
@@ -611,8 +610,8 @@ private slots:
         QVERIFY2(lines[1].contains("\t新增工号\tboss\t") &&
                      lines[2].contains("\t新增工号\tclerk\t"),
                  qPrintable(maintainer.out));
-        const Run clerk =
-            Admin({"journal", "--dir", d, "--as", "clerk", "--password-stdin"}, "Clerk-pass-456\n");
+        const Run clerk = AdminMerged({"journal", "--dir", d, "--as", "clerk", "--password-stdin"},
+                                      "Clerk-pass-456\n");
         QCOMPARE(clerk.exitCode, 1);
         QVERIFY2(!clerk.out.contains("新增工号"), qPrintable(clerk.out));
     }
@@ -622,12 +621,12 @@ private slots:
         WriteService();
         QCOMPARE(ServerInit().exitCode, 0);
         Sql("DROP TABLE {S}.\"日志\"");
-        const Run upgrade = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        const Run upgrade = AdminMerged({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
         QCOMPARE(upgrade.exitCode, 0);
         QVERIFY2(upgrade.out.contains(QStringLiteral("中建好日志表 日志")),
                  qPrintable(upgrade.out));
         QCOMPARE(Records(), "renshi-admin|升级表|" + Dir() + "|新表：日志");
-        const Run again = Admin({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
+        const Run again = AdminMerged({"upgrade", "--dir", Dir(), "--owner", Owner(), Desk()});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.out.contains(QStringLiteral("已经升级过")), qPrintable(again.out));
     }

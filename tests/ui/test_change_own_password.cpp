@@ -1,5 +1,5 @@
-// "修改密码" under 系统维护: the signed-in operator's own password changed through the main
-// window's entry on the personnel table, and the old password's check counted as a
+// "修改密码" under 系统维护 and under 帮助: the signed-in operator's own password changed through
+// the main window's entries on the personnel table, and the old password's check counted as a
 // sign-in with the limit's refusal shown.
 #include "AccountStateFixture.h"
 
@@ -13,12 +13,12 @@ TPasswordChangeForm *Window() {
     return FormWhenNeeded(PasswordChangeForm);
 }
 
-// The entry chosen, `steps` played in the window it opens.
-void ChooseChangePassword(const std::function<void()> &steps) {
+// The entry chosen (系统维护's unless told), `steps` played in the window it opens.
+void ChooseChangePassword(const std::function<void()> &steps, QAction *entry = nullptr) {
     Play(
         Window(),
-        [] {
-            Form2->N13->trigger();
+        [entry] {
+            (entry ? entry : Form2->N13)->trigger();
             return true;
         },
         steps);
@@ -57,16 +57,38 @@ private slots:
     }
 
     // Stored: the window closes over the main window, and the new password is the one
-    // that signs in.
+    // that signs in. 帮助's entry works for an operator whose identity does not show
+    // 系统维护, whose own entry is then out of reach.
+    void changed_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("maintenance");
+        QTest::newRow("系统维护 → 修改密码") << "N13" << true;
+        QTest::newRow("帮助 → 修改密码") << "N50" << true;
+        QTest::newRow("帮助 → 修改密码, 系统维护 not shown") << "N50" << false;
+    }
     void changed() {
+        QFETCH(QString, entry);
+        QFETCH(bool, maintenance);
+        if (!maintenance) {
+            Form2->N19->trigger();
+            shell->data->Exec("权限.db", "UPDATE 权限 SET 系统维护 = ? WHERE 权限编号 = 'L1'",
+                              {QVariant(false)});
+            Shell::SignIn(AccountTables::kJobNo, AccountTables::kPassword);
+            QVERIFY(!Form2->N12->menuAction()->isVisible());
+            QVERIFY(!Form2->N13->isEnabled());
+        }
+        QAction *chosen = Form2->findChild<QAction *>(entry);
+        QVERIFY(chosen && chosen->isEnabled() && chosen->isVisible());
         bool shown = false;
-        ChooseChangePassword([&] {
-            shown = true;
-            QCOMPARE(Window()->windowTitle(), QStringLiteral("修改密码"));
-            Type(AccountTables::kPassword, kStrong);
-            Window()->Button1->click();
-            QVERIFY(!Window()->isVisible());
-        });
+        ChooseChangePassword(
+            [&] {
+                shown = true;
+                QCOMPARE(Window()->windowTitle(), QStringLiteral("修改密码"));
+                Type(AccountTables::kPassword, kStrong);
+                Window()->Button1->click();
+                QVERIFY(!Window()->isVisible());
+            },
+            chosen);
         QVERIFY(shown);
         QCOMPARE(shell->boxes.Texts(), QStringList{QStringLiteral("口令已修改。")});
         QVERIFY(Form2->isVisible());

@@ -388,21 +388,32 @@ private slots:
         QVERIFY(Form2->isVisible());
     }
 
+    void missingColumnEndsTheStep_data() {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("said");
+        // The password step reads "口令" first, then the operator's details.
+        QTest::newRow("口令") << "编号 VARCHAR(10), 姓名 VARCHAR(20), 密级编号 VARCHAR(10), "
+                                 "密级名称 VARCHAR(20)"
+                              << "Table1: 未发现字段 '口令'";
+        QTest::newRow("密级名称") << "编号 VARCHAR(10), 口令 VARCHAR(128), 姓名 VARCHAR(20), "
+                                     "密级编号 VARCHAR(10)"
+                                  << "Table1: 未发现字段 '密级名称'";
+    }
     void missingColumnEndsTheStep() {
-        // A personnel table without "密级名称": the sign-in stops at that read.
+        QFETCH(QString, columns);
+        QFETCH(QString, said);
+        // A personnel table without one of the columns the sign-in reads: it stops there.
         Form1->Table1->Close();
         shell->data->Exec("人员.db", "DROP TABLE 人员");
-        shell->data->Exec("人员.db", "CREATE TABLE 人员 (编号 VARCHAR(10), 口令 VARCHAR(128), 姓名 "
-                                     "VARCHAR(20), 密级编号 VARCHAR(10))");
-        shell->data->Exec("人员.db", "INSERT INTO 人员 VALUES ('X1', '', '孙七', 'L9')");
+        shell->data->Exec("人员.db", "CREATE TABLE 人员 (" + columns + ")");
+        shell->data->Exec("人员.db", "INSERT INTO 人员 (编号, 姓名) VALUES ('X1', '孙七')");
         Form1->FormActivate(Form1);
         Form1->UserName = "before";
         Shell::SignIn("X1", "");
-        // The account book reads the row; its table object names the missing column.
+        // The error names the login window's table object and the missing column.
         QCOMPARE(shell->boxes.Count(), 1);
         QCOMPARE(shell->boxes.Last().icon, QMessageBox::Critical);
-        QVERIFY2(shell->boxes.Last().text.endsWith("未发现字段 '密级名称'"),
-                 qPrintable(shell->boxes.Last().text));
+        QCOMPARE(shell->boxes.Last().text, said);
         // Nothing of the operator is kept by a sign-in that did not complete.
         QCOMPARE(Form1->UserName, QStringLiteral("before"));
         QVERIFY(Form1->isVisible());

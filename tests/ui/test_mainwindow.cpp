@@ -170,14 +170,14 @@ private slots:
                               "N5:数据备份", "N8:数据浏览", "N3:权限管理", "N16:数据切换",
                               "N17:数据初始化"}));
         QCOMPARE(Entries(Form2->N48->actions()),
-                 (QStringList{"N19:退出本系统", "N49:-", "N6:关于"}));
+                 (QStringList{"N50:修改密码", "N19:退出本系统", "N49:-", "N6:关于"}));
 
         // The members are the entries of those names.
         const QList<QPair<QAction *, QString>> members = {
             {Form2->N1, "N1"},   {Form2->N24, "N24"}, {Form2->N32, "N32"}, {Form2->N45, "N45"},
             {Form2->N2, "N2"},   {Form2->N39, "N39"}, {Form2->N9, "N9"},   {Form2->N10, "N10"},
             {Form2->N46, "N46"}, {Form2->N3, "N3"},   {Form2->N17, "N17"}, {Form2->N19, "N19"},
-            {Form2->N49, "N49"}, {Form2->N6, "N6"}};
+            {Form2->N50, "N50"}, {Form2->N49, "N49"}, {Form2->N6, "N6"}};
         for (const auto &[member, name] : members)
             QCOMPARE(member->objectName(), name);
         for (QAction *action : Form2->findChildren<QAction *>())
@@ -475,8 +475,8 @@ private slots:
         };
         for (QAction *action : Form2->findChildren<QAction *>()) {
             if (action == Form2->N3 || action == Form2->N5 || action == Form2->N13 ||
-                action == Form2->N15 || action == Form2->N19 || action == Form2->N6 ||
-                action == Form2->N8 || action->menu())
+                action == Form2->N50 || action == Form2->N15 || action == Form2->N19 ||
+                action == Form2->N6 || action == Form2->N8 || action->menu())
                 continue;
             action->trigger();
             QVERIFY2(Form2->isVisible() && !Form1->isVisible() && !Form3->isVisible() &&

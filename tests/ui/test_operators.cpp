@@ -323,6 +323,26 @@ private slots:
         QCOMPARE(PersonnelCount(), 3);
     }
 
+    // "新增" offers no identity ready-made, and stores nothing until one is chosen.
+    void addWaitsForTheClerksIdentity() {
+        Open();
+        int offered = 0;
+        QStringList kept;
+        WithDialog(OperatorsForm->AddButton, [&](TOperatorDialog *dialog) {
+            offered = dialog->ComboBox1->count();
+            QCOMPARE(dialog->ComboBox1->currentIndex(), -1);
+            QVERIFY(dialog->ComboBox1->currentText().isEmpty());
+            Fill(dialog, "n1", "新人", "none of them");
+            dialog->Button1->click();
+            QVERIFY(dialog->isVisible());
+            kept = {dialog->Edit1->text(), dialog->Edit2->text()};
+        });
+        QCOMPARE(offered, 3);
+        QCOMPARE(shell->boxes.Texts(), QStringList{TOperatorDialog::NoIdentityChosen});
+        QCOMPARE(kept, (QStringList{"n1", "新人"}));
+        QCOMPARE(PersonnelCount(), 3);
+    }
+
     void addWithoutIdentitiesSaysSo() {
         Data().Exec("身份.db", "DELETE FROM 身份");
         Open();

@@ -127,6 +127,8 @@ private slots:
             << (QWidget *)Form3->GroupBox3 << "操作人员信息" << QRect(11, 69, 158, 266);
         QTest::newRow("Label1") << (QWidget *)Form3->Label1 << "权限管理"
                                 << QRect(214, 20, 144, 35);
+        QTest::newRow("Label2") << (QWidget *)Form3->Label2 << "权限编号："
+                                << QRect(460, 69, 82, 15);
         QTest::newRow("DBGrid1") << (QWidget *)Form3->DBGrid1 << "" << QRect(9, 19, 136, 237);
         QTest::newRow("DBGrid2") << (QWidget *)Form3->DBGrid2 << "" << QRect(9, 19, 136, 237);
         // The boxes by number; on screen 工资管理 (3) stands above 人员管理 (2).
@@ -303,6 +305,22 @@ private slots:
         // Clicked again: found now, not created twice.
         ClickCell(Form3->DBGrid2, 3, 1);
         QCOMPARE(Permissions().size(), 4);
+    }
+
+    // The label beside "权限" names the row whose flags the boxes show: the one found
+    // (C for the identity c), the one just created, none once the window has closed.
+    void labelNamesTheRowTheBoxesShow() {
+        const auto said = [] { return Form3->Label2->text(); };
+        Form3->Show();
+        QCOMPARE(said(), QStringLiteral("权限编号：A"));
+        ClickCell(Form3->DBGrid2, 1, 0);
+        QCOMPARE(said(), QStringLiteral("权限编号：B"));
+        ClickCell(Form3->DBGrid2, 2, 0);
+        QCOMPARE(said(), QStringLiteral("权限编号：C"));
+        ClickCell(Form3->DBGrid2, 3, 0);
+        QCOMPARE(said(), QStringLiteral("权限编号：D"));
+        Form3->Close();
+        QCOMPARE(said(), TForm3::PermissionNoCaption);
     }
 
     void clickOnTheCurrentCellDoesNoLookup() {
