@@ -1,6 +1,6 @@
 #include "EmptyDataDirectory.h"
 
-#include "RowStore.h"
+#include "DataStore.h"
 #include "Schema.h"
 
 #include <QDir>
