@@ -1,0 +1,5 @@
+#include "DemoPeople.h"
+
+DemoPersonnel MakeDemoPersonnel() {
+    return {};
+}
