@@ -25,7 +25,8 @@
 
 // The messages the store refuses with, exactly as the windows show them.
 namespace personnel::message {
-inline const QString MissingTables = QStringLiteral("缺少档案表，请运行 renshi-admin upgrade 添加。");
+inline const QString MissingTables =
+    QStringLiteral("缺少档案表，请运行 renshi-admin upgrade 添加。");
 inline const QString FileNoEmpty = QStringLiteral("档案号不能为空!");
 inline const QString NameEmpty = QStringLiteral("姓名不能为空!");
 inline const QString FileNoExists = QStringLiteral("档案号已存在!");
@@ -33,7 +34,8 @@ inline const QString ChangedElsewhere = QStringLiteral("此档案已被其他工
 inline const QString CodeInUse = QStringLiteral("此代码正在使用，不能删除!");
 inline const QString CodeExists = QStringLiteral("代码已存在!");
 inline const QString ShippedCodeFixed = QStringLiteral("标准代码不能修改!");
-inline const QString NoRight = QStringLiteral("您没有使用此功能的权限!");
+// The signed-in operator's identity lacks the right: "当前操作员没有“人事档案”权限!"
+QString NoRight(const QString &group);
 // "此公民身份号码已在档案 X 中!" with the other record's 档案号.
 QString CitizenNumberTaken(const QString &otherFileNo);
 // A value wider than its column: "X 太长（最多 N 字节）!"
