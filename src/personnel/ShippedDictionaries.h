@@ -49,6 +49,11 @@ inline const QString PersonStatus = QStringLiteral("人员状态");
 inline const QString AtWorkCode = QStringLiteral("1");
 } // namespace dictionary
 
-// 专业技术职务's 级别 from its code's grade digit (the last of three): 1 正高级, 2 副高级,
-// 3 中级, 4 and 5 初级; the empty text for any other code.
+// 专业技术职务's 级别 of a shipped post (正高级, 副高级, 中级, 初级): the codes do not carry it,
+// a post's rank among the others of its series differs from series to series (教授 正高级,
+// 高级工程师 副高级). The empty text for a series, or a code not shipped.
 QString TechPostGrade(const QString &code);
+
+// 民族's two-letter code (GB/T 3304: "HA" for 01 汉族); the empty text for the codes after
+// 56 and any other.
+QString EthnicLetterCode(const QString &code);
