@@ -19,15 +19,10 @@ QString NoRight(const QString &group) {
 } // namespace personnel::message
 
 QString MaskedCitizenNumber(const QString &number) {
-    if (number.isEmpty())
-        return {};
-    const qsizetype kept = number.size() == 18 ? 0 : number.size() / 4;
-    const qsizetype head = kept ? kept : 6;
-    const qsizetype tail = kept ? kept : 4;
-    if (head + tail >= number.size())
+    // Only the first 6 and the last 4 characters show: nothing of the birth date.
+    if (number.size() <= 10)
         return QString(number.size(), QLatin1Char('*'));
-    return number.left(head) + QString(number.size() - head - tail, QLatin1Char('*')) +
-           number.right(tail);
+    return number.left(6) + QString(number.size() - 10, QLatin1Char('*')) + number.right(4);
 }
 
 namespace {

@@ -56,8 +56,8 @@ public:
 };
 
 // The citizen number as lists and the journal show it: the first 6 and the last 4
-// characters, the 8 between as '*' ("110105********002X"); a text of another length keeps
-// its first and last quarter.
+// characters, those between as '*' ("110105********002X"); a text of 10 characters or
+// fewer is all stars.
 QString MaskedCitizenNumber(const QString &number);
 
 // What the list shows of one person.
