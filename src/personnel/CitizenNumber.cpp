@@ -62,4 +62,3 @@ QString SexCodeOfCitizenNumber(const QString &number) {
         return {};
     return (stored->at(16).unicode() - '0') % 2 == 1 ? QStringLiteral("1") : QStringLiteral("2");
 }
-
