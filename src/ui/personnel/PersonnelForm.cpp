@@ -233,9 +233,11 @@ void TPersonnelForm::ShowRecord(const PersonRecord &record) {
             combo->SetCode(value);
         else if (auto *text = qobject_cast<QPlainTextEdit *>(field))
             text->setPlainText(value);
-        else if (auto *edit = qobject_cast<QLineEdit *>(field))
+        else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
             edit->setText(columns[column].kind == PersonColumnKind::Date ? ShownDate(value)
                                                                          : value);
+            edit->setCursorPosition(0); // a text wider than its box shows from its start
+        }
     }
     const QTableWidget *tables[] = {EducationTable, ResumeTable, FamilyTable};
     PersonRecord copy = record;
