@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -253,6 +254,40 @@ private slots:
         W()->SaveButton->click();
         QCOMPARE(Messages(), QStringList());
         QCOMPARE(Stored("B001")->value(person::CurrentPost), "科长");
+    }
+
+    // The rows below: added with 增行, coded cells typed as a name, a code or initials and
+    // stored as the code, dates in their stored form; shown again by name, and a bad date
+    // in a row refused like one in the record.
+    void theRowsBelow() {
+        Open();
+        Choose("A001");
+        W()->ChangeButton->click();
+        QTableWidget *family = W()->FamilyTable;
+        const auto addRow = [family](const QStringList &cells) {
+            family->insertRow(family->rowCount());
+            for (int column = 0; column < cells.size(); ++column)
+                family->setItem(family->rowCount() - 1, column,
+                                new QTableWidgetItem(cells[column]));
+        };
+        addRow({"妻", "王丽", "1986.3.8", "zgdy", "市一中教师"});
+        addRow({"20", "曾小明", "2012-09", "", ""});
+        W()->SaveButton->click();
+        QCOMPARE(Messages(), QStringList());
+        const PersonRecord stored = *Stored("A001");
+        QCOMPARE(stored.family.size(), 2);
+        QCOMPARE(stored.family[0].mid(0, 4), (QStringList{"12", "王丽", "1986-03-08", "01"}));
+        QCOMPARE(stored.family[1].mid(0, 3), (QStringList{"20", "曾小明", "2012-09"}));
+        QCOMPARE(family->item(0, 0)->text(), "妻");
+        QCOMPARE(family->item(0, 2)->text(), "1986.03.08");
+        QCOMPARE(family->item(0, 3)->text(), "中共党员");
+
+        W()->ChangeButton->click();
+        family->item(1, 2)->setText("2012.13");
+        W()->SaveButton->click();
+        QCOMPARE(Messages(), QStringList{"日期不正确!"});
+        QCOMPARE(W()->RecordTabs->currentIndex(), 3); // 家庭成员, where the date is
+        QCOMPARE(family->item(1, 2)->text(), "2012.13");
     }
 
     // Each refusal is shown as the store or the rules word it, the window stays in the
