@@ -22,9 +22,13 @@ QString FaceForDesignName(const QString &designName) {
     return designName;
 }
 
+QStringList FacesWithFallback(const QString &face) {
+    return QStringList{face} + RareCharacterFaces;
+}
+
 QFont DesignFont(const QString &designName, int pixelHeight, bool bold) {
     QFont font;
-    font.setFamilies({FaceForDesignName(designName)});
+    font.setFamilies(FacesWithFallback(FaceForDesignName(designName)));
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -32,11 +36,11 @@ QFont DesignFont(const QString &designName, int pixelHeight, bool bold) {
 
 void InstallFontSubstitutions() {
     for (const DesignFace &entry : DesignFaces)
-        QFont::insertSubstitutions(entry.designName, {entry.face});
+        QFont::insertSubstitutions(entry.designName, FacesWithFallback(entry.face));
 
     QFont font = QApplication::font();
-    if (font.families() != QStringList{SansFace}) {
-        font.setFamilies({SansFace});
+    if (font.families() != FacesWithFallback(SansFace)) {
+        font.setFamilies(FacesWithFallback(SansFace));
         QApplication::setFont(font);
     }
 }

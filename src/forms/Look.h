@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QProxyStyle>
 #include <QString>
+#include <QStringList>
 
 // The fonts and the style that give the windows their designed look here.
 
@@ -11,6 +12,13 @@
 // LANG=C.UTF-8 is a Japanese one, and the glyphs come out in Japanese forms.
 inline const QString SansFace = QStringLiteral("Noto Sans CJK SC");
 inline const QString SerifFace = QStringLiteral("Noto Serif CJK SC");
+// The faces a character neither of those has is looked for in next, before the system's
+// own fallback: people's names keep characters outside GBK (䶮 of extension A, 𠀀 of
+// extension B and beyond), which the Noto faces lack.
+inline const QStringList RareCharacterFaces = {QStringLiteral("HanaMinA"),
+                                               QStringLiteral("HanaMinB")};
+// A face followed by the faces for rare characters.
+QStringList FacesWithFallback(const QString &face);
 
 // The installed face a design's font name stands for: "宋体" and "隶书" the Serif face,
 // "System" and "MS Sans Serif" the Sans face; any other name stands for itself.

@@ -62,9 +62,3 @@ QString SexCodeOfCitizenNumber(const QString &number) {
         return {};
     return (stored->at(16).unicode() - '0') % 2 == 1 ? QStringLiteral("1") : QStringLiteral("2");
 }
-
-QString MaskedCitizenNumber(const QString &number) {
-    if (number.size() <= 10)
-        return QString(number.size(), QLatin1Char('*'));
-    return number.left(6) + QString(number.size() - 10, QLatin1Char('*')) + number.right(4);
-}

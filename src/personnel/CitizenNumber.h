@@ -28,5 +28,6 @@ QDate BirthDateOfCitizenNumber(const QString &number);
 QString SexCodeOfCitizenNumber(const QString &number);
 
 // The number as lists show it: the first 6 and the last 4 characters, "*" between
-// ("110105********002X"). Text of 10 characters or fewer is all stars.
+// ("110105********002X"). Text of 10 characters or fewer is all stars. One definition,
+// the store's (PersonnelStore.h), which masks it in the journal too.
 QString MaskedCitizenNumber(const QString &number);

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "DataBackup.h"
 #include "DataDirectory.h"
+#include "DictionaryForm.h"
 #include "Exceptions.h"
 #include "Journal.h"
 #include "JournalBrowser.h"
@@ -13,6 +14,7 @@
 #include "ModalForm.h"
 #include "Operators.h"
 #include "PasswordChange.h"
+#include "PersonnelForm.h"
 #include "Schema.h"
 #include "StatusPanels.h"
 #include "Table.h"
@@ -34,6 +36,7 @@ namespace {
 const QString kFalse = QStringLiteral("False");
 constexpr int kGroupCount = 6;
 constexpr int kSystemMaintenance = 4; // the gating order of "系统维护", which holds "权限管理"
+constexpr int kPersonnelFile = 1;     // the gating order of "人事档案登记"
 
 // Enables or disables a menu's entries and those of its sub-menus.
 void SetEntriesEnabled(QMenu *menu, bool enabled) {
@@ -104,7 +107,7 @@ void TForm2::FormActivate(QObject *) {
     }
 }
 
-bool TForm2::MayManagePermissions() {
+bool TForm2::MayUseGroup(int order) {
     // Signed out: the main window is hidden and nobody is signed in.
     if (!isVisible())
         return false;
@@ -112,7 +115,25 @@ bool TForm2::MayManagePermissions() {
     // since, so the flag is read again from the file.
     if (!OpenOperatorsPermissionRow())
         return false;
-    return Table1->Fields(kSystemMaintenance).AsString() != kFalse;
+    return Table1->Fields(order).AsString() != kFalse;
+}
+
+bool TForm2::MayManagePermissions() {
+    return MayUseGroup(kSystemMaintenance);
+}
+
+bool TForm2::MayUsePersonnelFile() {
+    return MayUseGroup(kPersonnelFile);
+}
+
+void TForm2::N1Click(QObject *) {
+    if (MayUsePersonnelFile())
+        FormWhenNeeded(PersonnelForm)->Open();
+}
+
+void TForm2::N25Click(QObject *) {
+    if (MayManagePermissions())
+        FormWhenNeeded(DictionaryForm)->Open();
 }
 
 void TForm2::N3Click(QObject *) {
@@ -153,10 +174,11 @@ void TForm2::N19Click(QObject *) {
 
 void TForm2::FormClose(QObject *, TCloseAction &) {
     // Whoever sits down at the login window next must not find the permission window,
-    // 工号管理 or 数据浏览 open: each closes through its own close procedure (tables closed,
-    // unsaved changes dropped, this window's step run). Should that fail, its error has been shown
-    // and the window is hidden all the same; the sign-out goes on.
-    for (TForm *window : std::initializer_list<TForm *>{Form3, OperatorsForm, JournalForm})
+    // 工号管理, 数据浏览, 人事档案 or 字典维护 open: each closes through its own close procedure
+    // (tables closed, unsaved changes dropped, this window's step run). Should that fail, its error
+    // has been shown and the window is hidden all the same; the sign-out goes on.
+    for (TForm *window : std::initializer_list<TForm *>{Form3, OperatorsForm, JournalForm,
+                                                        PersonnelForm, DictionaryForm})
         if (window && window->isVisible()) {
             window->Close();
             if (window->isVisible())

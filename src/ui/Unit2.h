@@ -47,8 +47,10 @@ public:
     void N13Click(QObject *Sender); // "修改密码", under 系统维护 (N13) and 帮助 (N50)
     void N15Click(QObject *Sender);
     void N19Click(QObject *Sender);
-    void N8Click(QObject *Sender); // "数据浏览"
-    void N6Click(QObject *Sender); // "关于"
+    void N8Click(QObject *Sender);  // "数据浏览"
+    void N6Click(QObject *Sender);  // "关于"
+    void N1Click(QObject *Sender);  // "人事档案登记"
+    void N25Click(QObject *Sender); // "字典维护"
     void FormClose(QObject *Sender, TCloseAction &Action);
 
     // The title action of a gated group on the menu bar, by gating order 1..6.
@@ -59,6 +61,9 @@ public:
     // Whether the signed-in operator may use "权限管理", "工号管理" and "数据浏览" now, read
     // from the table itself.
     bool MayManagePermissions();
+    // Whether the signed-in operator may work in the personnel file now ("人事档案"), read
+    // from the table itself like MayManagePermissions.
+    bool MayUsePersonnelFile();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -70,6 +75,9 @@ private:
     // Table1 closed and opened afresh on the permission table, on the row of the signed-in
     // operator's identity; false when there is no such row.
     bool OpenOperatorsPermissionRow();
+    // The flag of gating order `order` of the signed-in operator's row, read now: false
+    // when signed out, without a row, or when it reads "False".
+    bool MayUseGroup(int order);
 };
 
 extern TForm2 *Form2;

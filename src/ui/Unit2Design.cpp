@@ -43,6 +43,9 @@ void TForm2::CreateDesign() {
             [this] { Application->Guard([this] { N19Click(N19); }); });
     connect(N8, &QAction::triggered, this, [this] { Application->Guard([this] { N8Click(N8); }); });
     connect(N6, &QAction::triggered, this, [this] { Application->Guard([this] { N6Click(N6); }); });
+    connect(N1, &QAction::triggered, this, [this] { Application->Guard([this] { N1Click(N1); }); });
+    connect(N25, &QAction::triggered, this,
+            [this] { Application->Guard([this] { N25Click(N25); }); });
 }
 
 void TForm2::CreateStatusBar() {

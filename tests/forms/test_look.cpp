@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QScreen>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -37,6 +40,8 @@ private slots:
     void designFontsMapToSimplifiedChineseFaces_data();
     void designFontsMapToSimplifiedChineseFaces();
     void applicationFontRendersSimplifiedChinese();
+    void rareCharactersFindAFace_data();
+    void rareCharactersFindAFace();
     void passwordBoxShowsStars();
     void initializeTwiceKeepsOneStyle();
 
@@ -244,6 +249,37 @@ void LookTest::applicationFontRendersSimplifiedChinese() {
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
     QLineEdit edit;
     QCOMPARE(QFontInfo(edit.font()).family(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+void LookTest::rareCharactersFindAFace_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rareFace"); // beyond what the Noto faces have
+    QTest::newRow("common") << "曾小单" << false;
+    QTest::newRow("extension A") << "\u4DAE" << false;    // 䶮
+    QTest::newRow("extension B") << "\U00020000" << true; // 𠀀
+    QTest::newRow("extension B, later") << "\U0002A6D6" << true;
+    QTest::newRow("extension C") << "\U0002A700" << true;
+}
+
+void LookTest::rareCharactersFindAFace() {
+    // A name's character that the Sans face lacks must come out as that character in a
+    // face that has it, not as an empty box: the layout says which face drew each glyph.
+    QFETCH(QString, text);
+    QFETCH(bool, rareFace);
+    for (const QFont &font : {QApplication::font(), DesignFont(QStringLiteral("宋体"), 16)}) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        const QString drawnBy = runs.front().rawFont().familyName();
+        QVERIFY2(RareCharacterFaces.contains(drawnBy) == rareFace, qPrintable(drawnBy));
+        if (!rareFace)
+            QVERIFY2(drawnBy == SansFace || drawnBy == SerifFace, qPrintable(drawnBy));
+        for (quint32 glyph : runs.front().glyphIndexes())
+            QVERIFY(glyph != 0); // 0 is the face's "no such character" box
+    }
 }
 
 void LookTest::passwordBoxShowsStars() {

@@ -476,7 +476,8 @@ private slots:
         for (QAction *action : Form2->findChildren<QAction *>()) {
             if (action == Form2->N3 || action == Form2->N5 || action == Form2->N13 ||
                 action == Form2->N50 || action == Form2->N15 || action == Form2->N19 ||
-                action == Form2->N6 || action == Form2->N8 || action->menu())
+                action == Form2->N6 || action == Form2->N8 || action == Form2->N1 ||
+                action == Form2->N25 || action->menu())
                 continue;
             action->trigger();
             QVERIFY2(Form2->isVisible() && !Form1->isVisible() && !Form3->isVisible() &&
