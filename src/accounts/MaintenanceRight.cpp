@@ -1,13 +1,9 @@
 #include "MaintenanceRight.h"
 
 #include "Exceptions.h"
+#include "GroupRight.h"
 #include "Schema.h"
 #include "SqlText.h"
-
-namespace {
-const QString kMaintenance = QStringLiteral("系统维护");
-const QString kFalse = QStringLiteral("False");
-} // namespace
 
 MaintenanceRight::MaintenanceRight(const QString &directory)
     : permissions_(QStringLiteral("Permissions")) {
@@ -21,11 +17,7 @@ bool MaintenanceRight::MayEnter(const QString &levelNo) {
     const auto found = known_.constFind(key);
     if (found != known_.cend())
         return *found;
-    permissions_.Open();
-    TField *flag = permissions_.FindField(kMaintenance);
-    const bool may = flag != nullptr &&
-                     permissions_.Locate(Col::PermissionNo, levelNo, loCaseInsensitive) &&
-                     flag->AsString() != kFalse;
+    const bool may = PermissionRowHolds(permissions_, levelNo, {group::Maintenance});
     known_.insert(key, may);
     return may;
 }

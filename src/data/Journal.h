@@ -63,6 +63,10 @@ inline const QString LegacyImported = QStringLiteral("导入旧表");
 inline const QString Migrated = QStringLiteral("迁移到服务器");
 inline const QString Upgraded = QStringLiteral("升级表");
 inline const QString Pruned = QStringLiteral("清理日志");
+inline const QString PersonAdded = QStringLiteral("新增档案");
+inline const QString PersonChanged = QStringLiteral("修改档案");
+inline const QString PersonRemoved = QStringLiteral("删除档案");
+inline const QString DictionaryChanged = QStringLiteral("修改字典");
 } // namespace JournalEvent
 
 // What is recorded; the time, the workstation and the system user are added when it is

@@ -2,6 +2,7 @@
 
 #include "EngineMessages.h"
 #include "Exceptions.h"
+#include "NewFile.h"
 #include "Schema.h"
 #include "SqlText.h"
 #include "TableFileChecks.h"
@@ -60,7 +61,12 @@ bool CreateEmptyFile(const QString &path, mode_t mode) {
 } // namespace
 
 void CreateTableFile(const QString &directory, const TableDef &def) {
-    const QString path = QDir(directory).filePath(def.FileName());
+    sqlite::CreateFileWithSchema(directory, def.FileName(), CreateStatements(def));
+}
+
+void sqlite::CreateFileWithSchema(const QString &directory, const QString &fileName,
+                                  const QByteArray &statements) {
+    const QString path = QDir(directory).filePath(fileName);
     if (QFileInfo::exists(path))
         throw EDatabaseError(
             QStringLiteral("表文件 '%1' 已存在，不会覆盖").arg(QDir::toNativeSeparators(path)));
@@ -80,8 +86,7 @@ void CreateTableFile(const QString &directory, const TableDef &def) {
     if (rc == SQLITE_OK)
         rc = TableFileChecks::HardenConnection(db);
     if (rc == SQLITE_OK) {
-        const QByteArray sql =
-            "PRAGMA journal_mode=DELETE;\nBEGIN;\n" + CreateStatements(def) + "COMMIT;";
+        const QByteArray sql = "PRAGMA journal_mode=DELETE;\nBEGIN;\n" + statements + "COMMIT;";
         rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             rc = sqlite3_extended_errcode(db);

@@ -1,5 +1,7 @@
 #include "WaitingRecords.h"
 
+#include "PersonnelSchema.h"
+
 #include "Exceptions.h"
 #include "JournalFile.h"
 #include "Schema.h"
@@ -73,8 +75,14 @@ void MoveWaitingRecordsIn(const QString &directory) {
     if (!JournalExists(journal))
         return;
     const QDir dir(directory.isEmpty() ? QStringLiteral(".") : directory);
-    for (const TableDef &def : AllTables()) {
-        const QString path = dir.filePath(def.FileName());
+    QStringList files;
+    for (const TableDef &def : AllTables())
+        files << def.FileName();
+    // The personnel file's two keep the records of their own writes too.
+    files << personnel::FileStem + QStringLiteral(".db")
+          << dictionary::FileStem + QStringLiteral(".db");
+    for (const QString &file : std::as_const(files)) {
+        const QString path = dir.filePath(file);
         // A table file that is missing has no records waiting; it says so where it is used.
         if (!QFileInfo(path).isFile())
             continue;

@@ -1,0 +1,50 @@
+#include "PersonnelStore.h"
+
+#include "RowStore.h"
+#include "sqlite/PersonnelFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace personnel::message {
+QString CitizenNumberTaken(const QString &otherFileNo) {
+    return QStringLiteral("此公民身份号码已在档案 %1 中!").arg(otherFileNo);
+}
+QString TooLong(const QString &columnName, int width) {
+    return QStringLiteral("%1 太长（最多 %2 字节）!").arg(columnName).arg(width);
+}
+QString NoRight(const QString &group) {
+    return QStringLiteral("当前操作员没有“%1”权限!").arg(group);
+}
+} // namespace personnel::message
+
+QString MaskedCitizenNumber(const QString &number) {
+    if (number.isEmpty())
+        return {};
+    const qsizetype kept = number.size() == 18 ? 0 : number.size() / 4;
+    const qsizetype head = kept ? kept : 6;
+    const qsizetype tail = kept ? kept : 4;
+    if (head + tail >= number.size())
+        return QString(number.size(), QLatin1Char('*'));
+    return number.left(head) + QString(number.size() - head - tail, QLatin1Char('*')) +
+           number.right(tail);
+}
+
+namespace {
+bool OnServer(const QString &directory) {
+    return QFileInfo::exists(QDir(directory).filePath(kServerFileName));
+}
+} // namespace
+
+bool HasPersonnelFile(const QString &directory) {
+    if (OnServer(directory))
+        return false;
+    return sqlite::HasPersonnelFiles(directory);
+}
+
+std::unique_ptr<PersonnelStore> OpenPersonnelStore(const QString &directory,
+                                                   const QString &operatorJobNo) {
+    if (!HasPersonnelFile(directory))
+        throw EPersonnelMissing();
+    return sqlite::OpenPersonnelFiles(directory, operatorJobNo);
+}
