@@ -206,7 +206,7 @@ ImportPlan Checker::run() {
     }
     const QString peopleName = sheets[peopleSheet];
     QVector<int> peopleColumns;
-    const std::optional<QVector<SheetRow>> people =
+    std::optional<QVector<SheetRow>> people =
         readSheet(peopleSheet, PersonColumns(), false, peopleColumns);
     if (!people || plan_.canceled)
         return plan_;
@@ -241,6 +241,7 @@ ImportPlan Checker::run() {
             byFileNo.insert(Lowered(fileNo), int(entries.size()));
         entries.append(entry);
     }
+    people.reset(); // the records hold what is needed of the rows now
 
     // The rows below, each table's rows of a person in place of the stored ones.
     const QString tables[3] = {personnel::EducationTable, personnel::ResumeTable,
@@ -343,11 +344,13 @@ ImportPlan Checker::run() {
         if (!agrees)
             continue;
         if (entry.stored) {
-            plan_.updated.append(entry.record);
+            plan_.updated.append(std::move(entry.record));
             plan_.storedFileNos << entry.stored->value(person::FileNo);
         } else {
-            plan_.added.append(entry.record);
+            plan_.added.append(std::move(entry.record));
         }
+        entry.original = PersonRecord();
+        entry.stored.reset();
     }
     if (progress_)
         progress_(1000);
