@@ -18,6 +18,13 @@ bool StartsLikeFormula(const QString &value) {
     }
 }
 
+// A text that starts with the mark before a formula-like one: marked once more, so that
+// reading the mark off again gives it back as it was.
+bool StartsLikeMarked(const QString &value) {
+    return value.size() >= 2 && value.front() == u'\'' &&
+           (StartsLikeFormula(value.mid(1)) || StartsLikeMarked(value.mid(1)));
+}
+
 bool NeedsQuotes(const QString &value) {
     for (const QChar c : value)
         if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
@@ -26,8 +33,16 @@ bool NeedsQuotes(const QString &value) {
 }
 } // namespace
 
+bool CsvNeedsMark(const QString &value) {
+    return StartsLikeFormula(value) || StartsLikeMarked(value);
+}
+
+QString CsvUnmarked(const QString &field) {
+    return CsvNeedsMark(field.mid(1)) && field.startsWith(u'\'') ? field.mid(1) : field;
+}
+
 QString CsvField(const QString &value) {
-    QString field = StartsLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    QString field = CsvNeedsMark(value) ? QLatin1Char('\'') + value : value;
     if (!NeedsQuotes(field))
         return field;
     field.replace(QLatin1Char('"'), QLatin1String("\"\""));

@@ -11,7 +11,7 @@ QString CitizenNumberTaken(const QString &otherFileNo) {
     return QStringLiteral("此公民身份号码已在档案 %1 中!").arg(otherFileNo);
 }
 QString TooLong(const QString &columnName, int width) {
-    return QStringLiteral("%1 太长（最多 %2 字节）!").arg(columnName).arg(width);
+    return QStringLiteral("%1太长，最多 %2 个字节!").arg(columnName).arg(width);
 }
 QString NoRight(const QString &group) {
     return QStringLiteral("当前操作员没有“%1”权限!").arg(group);

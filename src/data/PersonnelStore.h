@@ -38,7 +38,7 @@ inline const QString ShippedCodeFixed = QStringLiteral("标准代码不能修改
 QString NoRight(const QString &group);
 // "此公民身份号码已在档案 X 中!" with the other record's 档案号.
 QString CitizenNumberTaken(const QString &otherFileNo);
-// A value wider than its column: "X 太长（最多 N 字节）!"
+// A value wider than its column: "X太长，最多 N 个字节!", as 工号管理 words it.
 QString TooLong(const QString &columnName, int width);
 } // namespace personnel::message
 

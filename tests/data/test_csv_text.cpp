@@ -45,11 +45,20 @@ private slots:
                                                                   << " =1";
         QTest::newRow("a quote alone") << "'"
                                        << "'";
+        QTest::newRow("a quote before plain text stays as it is") << "'abc"
+                                                                  << "'abc";
+        // Read back with its mark taken off, every text must come out as it went in.
+        QTest::newRow("already marked: marked again") << "'=x"
+                                                      << "''=x";
+        QTest::newRow("marked twice: once more") << "''-1"
+                                                 << "'''-1";
     }
     void field() {
         QFETCH(QString, value);
         QFETCH(QString, field);
         QCOMPARE(CsvField(value), field);
+        if (!field.startsWith(u'"'))
+            QCOMPARE(CsvUnmarked(field), value);
     }
 
     void record_data() {
