@@ -5,6 +5,11 @@
 #include "Schema.h"
 #include "SqlText.h"
 
+namespace {
+// The one flag text that closes a group; "True" and no value leave it open.
+const QString kFalse = QStringLiteral("False");
+} // namespace
+
 MaintenanceRight::MaintenanceRight(const QString &directory)
     : permissions_(QStringLiteral("Permissions")), directory_(directory) {
     permissions_.SetDatabaseName(directory);

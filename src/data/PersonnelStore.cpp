@@ -1,6 +1,6 @@
 #include "PersonnelStore.h"
 
-#include "RowStore.h"
+#include "DataStore.h"
 #include "sqlite/PersonnelFile.h"
 
 #include <QDir>
