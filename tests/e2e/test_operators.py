@@ -61,7 +61,9 @@ class OperatorManagement(unittest.TestCase):
         d.key("Tab")
         d.type_text("Zhang San")  # xdotool may drop the first of several Chinese characters
         d.key("Tab")
-        d.key("Down")  # from A1 to B1
+        # No identity is preselected: the first Down chooses A1, the second B1.
+        d.key("Down")
+        d.key("Down")
         self.screenshot("新增操作员")
         d.key("Return")  # "确定"
 
