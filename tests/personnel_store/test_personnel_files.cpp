@@ -127,7 +127,7 @@ private slots:
         PersonRecord record = Person("A01", QStringLiteral("王𠀀䶮"), "wang", "w");
         record.set(person::CitizenNumber, kLiu);
         record.set(person::Remarks, QStringLiteral("第一行\n第二行"));
-        record.photo = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 18);
+        record.photo = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16);
         record.education = {{"全日制", "21", "4", QStringLiteral("北京大学"), "1990-09", "1994-07"},
                             {"在职", "11", "", "", "1999-09", ""}};
         record.resume = {{"1994-07", "", QStringLiteral("某局科员")}};
