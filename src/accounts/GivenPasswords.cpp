@@ -2,6 +2,7 @@
 
 #include "AccountJournal.h"
 #include "Exceptions.h"
+#include "NewOperatorRow.h"
 #include "OperatorValues.h"
 #include "Schema.h"
 #include "WriteTransaction.h"
@@ -9,24 +10,11 @@
 namespace GivenPasswords {
 
 namespace {
-const QString kExists = QStringLiteral("工号已存在!");
-const QString kNoSuchOperator = QStringLiteral("工号不存在!");
-const QString kEmptyJobNo = QStringLiteral("工号不能为空!");
 
 void OpenPeople(TTable &people, const QString &directory) {
     people.SetDatabaseName(directory);
     people.SetTableName(PersonnelTable().FileName());
     people.Open();
-}
-
-// The checks of a new row, before anything is asked for and again inside the write.
-void RefuseUnlessNew(TTable &people, const AccountBook::OperatorRow &row) {
-    if (row.jobNo.trimmed().isEmpty())
-        throw AccountRefusal(kEmptyJobNo);
-    RefuseUnlessFits(people, Col::JobNo, QStringLiteral("工号"), row.jobNo);
-    RefuseUnlessFits(people, row);
-    if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
-        throw AccountRefusal(kExists);
 }
 
 // The given password on the operator's row in edit, and the account state as a new
@@ -53,7 +41,7 @@ void StoreGiven(TTable &people, const AccountBook::GivenPassword &password) {
 void CheckNewOperator(const QString &directory, const AccountBook::OperatorRow &row) {
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people, directory);
-    RefuseUnlessNew(people, row);
+    RefuseUnlessNewOperator(people, row);
 }
 
 void AddOperator(const QString &directory, const AccountBook::OperatorRow &row,
@@ -61,19 +49,8 @@ void AddOperator(const QString &directory, const AccountBook::OperatorRow &row,
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people, directory);
     InWriteTransaction(people, [&] {
-        RefuseUnlessNew(people, row);
-        people.Append();
-        people.FieldByName(Col::JobNo).SetAsString(row.jobNo);
-        people.FieldByName(Col::Name).SetAsString(row.name);
-        people.FieldByName(Col::LevelNo).SetAsString(row.levelNo);
-        people.FieldByName(Col::LevelName).SetAsString(row.levelName);
-        StoreGiven(people, password);
-        people.Post();
-        people.Record({{},
-                       JournalEvent::OperatorAdded,
-                       row.jobNo,
-                       FieldPairDetails(AccountJournal::OperatorFields(),
-                                        AccountJournal::OperatorValues(row))});
+        RefuseUnlessNewOperator(people, row);
+        AppendOperator(people, row, [&] { StoreGiven(people, password); });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "GivenPasswords.h"
 #include "LimitedPasswordChanger.h"
 #include "MaintenanceRight.h"
+#include "NewOperatorRow.h"
 #include "OneTimePassword.h"
 #include "OperatorValues.h"
 #include "Password.h"
@@ -13,9 +14,6 @@
 #include "WriteTransaction.h"
 
 namespace {
-const QString kExists = QStringLiteral("工号已存在!");
-const QString kNoSuchOperator = QStringLiteral("工号不存在!");
-const QString kEmptyJobNo = QStringLiteral("工号不能为空!");
 const QString kOwnRow = QStringLiteral("不能删除自己的工号!");
 const QString &kLastMaintenance = kLastMaintenanceRefusal;
 
@@ -112,30 +110,16 @@ QString TableAccountBook::AddOperator(const OperatorRow &row) {
         throw AccountRefusal(kEmptyJobNo);
     TTable people(QStringLiteral("Operators"));
     OpenPeople(people);
-    RefuseUnlessFits(people, Col::JobNo, QStringLiteral("工号"), row.jobNo);
-    RefuseUnlessFits(people, row);
     // Refused before the hash is made; asked again inside the write.
-    if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
-        throw AccountRefusal(kExists);
+    RefuseUnlessNewOperator(people, row);
     const QString password = NewOneTimePassword({row.jobNo, row.name, std::nullopt});
     // Hashed before the write transaction: other writers wait while it is open.
     const QString hash = HashPassword(password);
     RefuseUnlessHashFits(people, hash);
     InWriteTransaction(people, [&] {
         if (people.Locate(Col::JobNo, row.jobNo, loCaseInsensitive))
-            throw AccountRefusal(kExists);
-        people.Append();
-        people.FieldByName(Col::JobNo).SetAsString(row.jobNo);
-        people.FieldByName(Col::Name).SetAsString(row.name);
-        people.FieldByName(Col::LevelNo).SetAsString(row.levelNo);
-        people.FieldByName(Col::LevelName).SetAsString(row.levelName);
-        StoreOneTimeHash(people, hash);
-        people.Post();
-        people.Record({{},
-                       JournalEvent::OperatorAdded,
-                       row.jobNo,
-                       FieldPairDetails(AccountJournal::OperatorFields(),
-                                        AccountJournal::OperatorValues(row))});
+            throw AccountRefusal(kOperatorExists);
+        AppendOperator(people, row, [&] { StoreOneTimeHash(people, hash); });
     });
     // A count kept in this process for an earlier operator with this number.
     limit_.ForgetInProcess(row.jobNo);
