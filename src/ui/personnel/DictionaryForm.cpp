@@ -206,6 +206,17 @@ bool TDictionaryForm::StillPermitted() {
     return false;
 }
 
+// The entry 修改, 停用/启用 or 删除 acts on, once the window may still act; nullptr, with
+// the reason said, when it may not or none is chosen.
+const DictionaryEntry *TDictionaryForm::EntryToActOn() {
+    const DictionaryEntry *entry = CurrentEntry();
+    if (!store_ || !StillPermitted())
+        return nullptr;
+    if (!entry)
+        Application->ShowMessage(NoEntry);
+    return entry;
+}
+
 bool TDictionaryForm::Write(const std::function<void()> &write) {
     try {
         write();
@@ -232,13 +243,9 @@ void TDictionaryForm::AddButtonClick(QObject *) {
 }
 
 void TDictionaryForm::ChangeButtonClick(QObject *) {
-    const DictionaryEntry *entry = CurrentEntry();
-    if (!store_ || !StillPermitted())
+    const DictionaryEntry *entry = EntryToActOn();
+    if (!entry)
         return;
-    if (!entry) {
-        Application->ShowMessage(NoEntry);
-        return;
-    }
     editedCode_ = entry->code;
     adding_ = false;
     SetEditing(true);
@@ -246,13 +253,9 @@ void TDictionaryForm::ChangeButtonClick(QObject *) {
 }
 
 void TDictionaryForm::RetireButtonClick(QObject *) {
-    const DictionaryEntry *entry = CurrentEntry();
-    if (!store_ || !StillPermitted())
+    const DictionaryEntry *entry = EntryToActOn();
+    if (!entry)
         return;
-    if (!entry) {
-        Application->ShowMessage(NoEntry);
-        return;
-    }
     const DictionaryEntry chosen = *entry;
     Write([&] {
         store_->Dictionaries().SetRetired(chosen.dictionary, chosen.code, !chosen.retired);
@@ -261,13 +264,9 @@ void TDictionaryForm::RetireButtonClick(QObject *) {
 }
 
 void TDictionaryForm::DeleteButtonClick(QObject *) {
-    const DictionaryEntry *entry = CurrentEntry();
-    if (!store_ || !StillPermitted())
+    const DictionaryEntry *entry = EntryToActOn();
+    if (!entry)
         return;
-    if (!entry) {
-        Application->ShowMessage(NoEntry);
-        return;
-    }
     const DictionaryEntry chosen = *entry;
     // Asked before the question, so that nobody confirms what cannot be done; the store
     // asks again in its write.

@@ -74,6 +74,7 @@ private:
     void ShowCurrentEntry();
     const DictionaryEntry *CurrentEntry() const;
     bool StillPermitted();
+    const DictionaryEntry *EntryToActOn();
     // Runs a write of the dictionary store; a refusal is shown. True when it went through.
     bool Write(const std::function<void()> &write);
 
