@@ -57,13 +57,4 @@ QString ShownRowValue(const QStringList &row, int column, const QVector<PersonCo
     return ShownValue(row.value(column), columns.at(column), names);
 }
 
-QString MaskedNumber(const QString &number) {
-    const qsizetype length = number.size();
-    if (length == 0)
-        return {};
-    const qsizetype kept = length == 18 ? 6 : length / 4;
-    const qsizetype tail = length == 18 ? 4 : length / 4;
-    return number.left(kept) + QString(length - kept - tail, u'*') + number.right(tail);
-}
-
 } // namespace reports

@@ -24,8 +24,4 @@ QString Shown(const PersonRecord &person, person::Column column, const CodeNames
 QString ShownRowValue(const QStringList &row, int column, const QVector<PersonColumn> &columns,
                       const CodeNames &names);
 
-// 公民身份号码 outside the record: the first 6 and last 4 characters of 18 kept, the 8
-// between as '*'; a text of another length keeps its first and last quarter.
-QString MaskedNumber(const QString &number);
-
 } // namespace reports

@@ -1,5 +1,7 @@
 #include "Roster.h"
 
+#include "PersonnelStore.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -64,7 +66,7 @@ private:
         const person::Column which = m_options.columns[column];
         const PersonRecord &record = m_people[person];
         if (which == person::CitizenNumber && !m_options.fullCitizenNumbers)
-            return MaskedNumber(record.value(which));
+            return MaskedCitizenNumber(record.value(which));
         return Shown(record, which, m_options.names);
     }
     bool leftAligned(int column) const {
